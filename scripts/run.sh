@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-export CCACHE_BASEDIR="$PWD"
+export CCACHE_BASEDIR="$(dirname "$PWD")"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)" --target HissGarden_VST3 HissGarden_Standalone
 
