@@ -35,8 +35,6 @@ private:
     static constexpr int numTiltSections = 12;
     static constexpr int numCutStages = 4;
 
-    void updateToneCoefficients (float tone) noexcept;
-
     // Controls.
     float gate = 0.0f;
     float gain = 0.0f;
