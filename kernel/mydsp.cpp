@@ -29,23 +29,28 @@ namespace
     };
 
     // Everything the tilt and the normalisation need from the smoothed Tone value t.
-    void computeToneCoefficients (float t, const float* poleTan, float prewarp, float bilinear,
+    [[gnu::noinline]] void computeToneCoefficients (float t, const float* poleTan, float prewarp, float bilinear,
                                   float zeroArgBase, float argLimit, ToneCoefficients& out) noexcept
     {
         const float a = t / 2.0f;
+        float z[12];
+
+        // Independent calls first, arithmetic after: the calls overlap better this way.
+        for (int k = 0; k < 12; ++k)
+        {
+            const float arg = powf (tiltRatio, static_cast<float> (k) - a) * zeroArgBase;
+            z[k] = arg > argLimit ? argLimit : arg;
+        }
+
+        for (int k = 0; k < 12; ++k)
+            z[k] = tanf (z[k]);
 
         for (int k = 0; k < 12; ++k)
         {
-            float arg = powf (tiltRatio, static_cast<float> (k) - a) * zeroArgBase;
-
-            if (arg > argLimit)
-                arg = argLimit;
-
-            const float z = tanf (arg);
-            const float b = prewarp * z;
+            const float b = prewarp * z[k];
             out.zeroSum[k] = b + bilinear;
             out.zeroDiff[k] = b - bilinear;
-            out.sectionGain[k] = poleTan[k] / z;
+            out.sectionGain[k] = poleTan[k] / z[k];
         }
 
         out.loudness = t > 0.0f ? expf (4.28f * t)
