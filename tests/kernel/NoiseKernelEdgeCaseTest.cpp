@@ -278,9 +278,16 @@ TEST (NoiseKernel, ControlsStartAtTheirDefaults)
 
 TEST (NoiseKernel, BlockSizeOnlyMattersThroughControlChanges)
 {
-    const auto c = gateOn (1.1f);
-    const auto ref = renderWith (44100, c, 6000, 6000);
+    // A settled Tone (smoothing pole 0) and a gliding one take different paths through the tilt.
+    for (float alpha : { 0.0f, 0.999f })
+    {
+        auto c = gateOn (1.1f);
+        c.alphaSmooth = alpha;
+        c.lowCutOrder = 1.0f;
+        c.highCutOrder = 2.0f;
+        const auto ref = renderWith (44100, c, 6000, 6000);
 
-    for (int blockSize : { 1, 7, 64, 512 })
-        EXPECT_TRUE (renderWith (44100, c, 6000, blockSize) == ref) << blockSize;
+        for (int blockSize : { 1, 7, 11, 12, 13, 64, 65, 512 })
+            EXPECT_TRUE (renderWith (44100, c, 6000, blockSize) == ref) << "block " << blockSize << ", alpha " << alpha;
+    }
 }
