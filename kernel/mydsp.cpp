@@ -11,6 +11,9 @@
 
 namespace
 {
+    constexpr int numSections = 12;
+    constexpr int chunkSize = 64; // samples per pass of each stage through the chain
+
     // Eleventh root of 1000: the tilt's section poles lie at 20 Hz x ratio^k, k = 0...11.
     constexpr float tiltRatio = 1.87381744f;
 
@@ -26,30 +29,32 @@ namespace
 
     struct ToneCoefficients
     {
-        float zeroSum[12];
-        float zeroDiff[12];
-        float sectionGain[12];
+        float zeroSum[numSections];
+        float zeroDiff[numSections];
+        float sectionGain[numSections];
         float loudness;
     };
 
-    // Everything the tilt and the normalisation need from the smoothed Tone value t.
-    [[gnu::noinline]] void computeToneCoefficients (float t, const float* poleTan, float prewarp, float bilinear,
-                                  float zeroArgBase, float argLimit, ToneCoefficients& out) noexcept
+    // Everything the tilt and the normalisation need from the smoothed Tone value t. Kept out of
+    // line: it runs only while Tone moves, and inlined it crowds the per-sample loops.
+    [[gnu::noinline]] void computeToneCoefficients (float t, const float* poleTan, float prewarp,
+                                                    float bilinear, float zeroArgBase, float argLimit,
+                                                    ToneCoefficients& out) noexcept
     {
         const float a = t / 2.0f;
-        float z[12];
+        float z[numSections];
 
         // Independent calls first, arithmetic after: the calls overlap better this way.
-        for (int k = 0; k < 12; ++k)
+        for (int k = 0; k < numSections; ++k)
         {
             const float arg = powf (tiltRatio, static_cast<float> (k) - a) * zeroArgBase;
             z[k] = arg > argLimit ? argLimit : arg;
         }
 
-        for (int k = 0; k < 12; ++k)
+        for (int k = 0; k < numSections; ++k)
             z[k] = tanf (z[k]);
 
-        for (int k = 0; k < 12; ++k)
+        for (int k = 0; k < numSections; ++k)
         {
             const float b = prewarp * z[k];
             out.zeroSum[k] = b + bilinear;
@@ -60,9 +65,6 @@ namespace
         out.loudness = t > 0.0f ? expf (4.28f * t)
                                 : 0.1984f * expf (0.7196f * t) + 0.8016f * expf (2.633f * t);
     }
-
-    constexpr int numSections = 12;
-    constexpr int chunkSize = 64;
 
     // One step of the tilt cascade run as a wavefront: section k handles sample step - k, and
     // takes as input what section k - 1 produced on the step before (pipe[k - 1]). Sections whose
@@ -111,6 +113,9 @@ namespace
             tiltWavefrontStep (step, len, in, w, co, poleDiff, poleInvSum, sPrev, uPrev, pipe);
 
        #if defined (__SSE2__)
+        // The twelve sections as three vectors of four. Each step's inputs are the previous
+        // step's outputs moved up one section, with the new sample entering section 0.
+        static_assert (numSections == 12, "three vectors of four sections");
         __m128 A[3], B[3], C[3], D[3], E[3], S[3], U[3], P[3];
 
         for (int v = 0; v < 3; ++v)

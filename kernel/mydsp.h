@@ -76,8 +76,9 @@ private:
     float hpOutPrev[numCutStages] = {};
     float lpOutPrev[numCutStages] = {};
 
-    // Tilt and normalisation coefficients of the smoothed Tone value toneCached; they are
-    // recomputed only when that value changes, which gives the same bits as doing it every sample.
+    // Tilt and normalisation coefficients of the smoothed Tone value toneCached (NaN when none).
+    // They depend on nothing else, so recomputing them only when that value changes gives the
+    // same bits as recomputing them every sample; the smoother settles to a fixed float value.
     float toneCached = 0.0f;
     float zeroSum[numTiltSections] = {};
     float zeroDiff[numTiltSections] = {};
