@@ -26,11 +26,6 @@ public:
     /** Renders count samples of inputs[0] into outputs[0] and outputs[1]; allocates nothing. */
     void compute (int count, float** inputs, float** outputs) override;
 
-    /** Number of input channels. */
-    int getNumInputs() const noexcept { return 1; }
-    /** Number of output channels. */
-    int getNumOutputs() const noexcept { return 2; }
-
 private:
     static constexpr int numTiltSections = 12;
     static constexpr int numCutStages = 4;
