@@ -1,9 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "state/CRVControllerManager.h"
-#include "state/CRVPresetManager.h"
-#include "state/CRVPropManager.h"
-
 #include <cmath>
 
 namespace
