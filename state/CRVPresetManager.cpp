@@ -140,11 +140,8 @@ void CRVPresetManager::storeLocalPreset()
             presetFiles.add (entry.getFile());
 
     // The list is in directory order, which a rescan may change: keep the index on the same file
-    // so that a later Save writes to the current preset and no other.
-    if (currentPresetFile != juce::File())
-        currentPresetIndex = presetFiles.indexOf (currentPresetFile);
-    else if (! juce::isPositiveAndBelow (currentPresetIndex, presetFiles.size()))
-        currentPresetIndex = -1;
+    // so that a later Save writes to the current preset and no other (none when it is gone).
+    currentPresetIndex = presetFiles.indexOf (currentPresetFile);
 }
 
 void CRVPresetManager::setCurrentPresetIndex (int index)

@@ -26,7 +26,8 @@ mkdir -p "$work/corpus" "$work/home"
 export HOME="$work/home"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
-export ASAN_SYMBOLIZER_PATH="$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)"
+symbolizer="$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)"
+[ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 
 # New inputs go to the scratch corpus; the seeds in the repository stay as they are.
 mkdir -p build-fuzz/artifacts
