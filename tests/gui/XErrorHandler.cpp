@@ -16,8 +16,12 @@ namespace
 {
 int onError (Display* display, XErrorEvent* event)
 {
-    // Without a window manager JUCE asks for properties whose atoms the server never created.
-    if (event->error_code == BadAtom && event->request_code == X_GetProperty)
+    // Without a window manager JUCE reads and writes window properties through atoms that only
+    // a window manager creates; those requests fail harmlessly.
+    const bool propertyRequest = event->request_code == X_GetProperty || event->request_code == X_ChangeProperty
+                              || event->request_code == X_DeleteProperty;
+
+    if (event->error_code == BadAtom && propertyRequest)
     {
         ++missingAtoms;
         return 0;
