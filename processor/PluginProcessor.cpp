@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "panels/PluginEditor.h"
+
 #include <cmath>
 
 namespace
@@ -166,12 +168,12 @@ float CRVHissGardenAudioProcessor::getOutputGainMeterLevel() const
 //==============================================================================
 juce::AudioProcessorEditor* CRVHissGardenAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new CRVHissGardenAudioProcessorEditor (*this);
 }
 
 bool CRVHissGardenAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 //==============================================================================
