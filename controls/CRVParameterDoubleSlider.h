@@ -7,6 +7,28 @@
 class CRVHissGardenAudioProcessor;
 
 /**
+    The band's two-thumb slider. A press grabs the nearer thumb where it stands and a drag moves
+    it by the pointer's travel, so a click alone moves no thumb (the framework's own two-value
+    slider jumps the thumb to the pointer whatever setSliderSnapsToMousePosition says).
+*/
+class CRVBandSlider : public juce::Slider
+{
+public:
+    CRVBandSlider() = default;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    double snapValue (double attemptedValue, juce::Slider::DragMode dragMode) override;
+
+private:
+    float pointerAtDown = 0.0f, pointer = 0.0f;
+    double thumbAtDown = 0.0;
+    bool grabbed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVBandSlider)
+};
+
+/**
     The filter band: one two-thumb slider for the low-cut and high-cut frequencies under two
     labels that show the slopes at rest and the frequencies while hovered. A popup-menu click on
     a label opens that side's slope menu; a double-click on a label types a frequency, elsewhere
