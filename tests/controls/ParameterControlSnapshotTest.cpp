@@ -5,6 +5,7 @@
 #include "controls/CRVParameterSlider.h"
 #include "controls/CRVParameterToggleButton.h"
 #include "panels/CRVPluginLookAndFeel.h"
+#include "support/SnapshotSupport.h"
 
 namespace
 {
@@ -19,26 +20,14 @@ struct Body : juce::Component
         control.setTopLeftPosition (10, 10);
     }
 
-    ~Body() override
-    {
-        setLookAndFeel (nullptr);
-    }
+    ~Body() override { setLookAndFeel (nullptr); }
 
     void paint (juce::Graphics& g) override { g.fillAll (BACKGROUND_GRAD); }
 
     juce::Image snapshot (const juce::String& name)
     {
         auto image = createComponentSnapshot (getLocalBounds(), true, 2.0f);
-        auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                          .getParentDirectory().getChildFile ("snapshots");
-        folder.createDirectory();
-        auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-
-        if (juce::FileOutputStream out (file); out.openedOk())
-            juce::PNGImageFormat().writeImageToStream (image, out);
-
-        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        EXPECT_TRUE (snapshot::writePng (image, name).existsAsFile()) << name;
         return image;
     }
 
