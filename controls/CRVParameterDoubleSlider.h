@@ -88,17 +88,20 @@ public:
     std::unique_ptr<CRVParameterSlider> lowFrequencyKnob;
     /** The low frequency knob's label, shown by this control. */
     CRVLabel* lowLabel = nullptr;
+    /** The band's minimum at the start and at the end of the last band edit. */
     float lowStartValue = 0.0f, lowEndValue = 0.0f;
     /** Hidden knob attached to the high-cut frequency. */
     std::unique_ptr<CRVParameterSlider> highFrequencyKnob;
     /** The high frequency knob's label, shown by this control. */
     CRVLabel* highLabel = nullptr;
+    /** The band's maximum at the start and at the end of the last band edit. */
     float highStartValue = 0.0f, highEndValue = 0.0f;
     /** Knob attached to the low-cut slope; not a child. */
     std::unique_ptr<CRVParameterSlider> lowSlopeKnob;
     /** Knob attached to the high-cut slope; not a child. */
     std::unique_ptr<CRVParameterSlider> highSlopeKnob;
-    /** The slope, as an index, that was current when the last slope menu opened. */
+    /** The slope, as an index, that was current when the last slope menu opened; one value
+        serves both sides. */
     int menuOrder = 0;
     /** The slope read by the last order-change step. */
     int newOrder = 0;
