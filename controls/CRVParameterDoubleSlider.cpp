@@ -50,16 +50,15 @@ double CRVBandSlider::snapValue (double attemptedValue, juce::Slider::DragMode d
     if (dragMode != juce::Slider::absoluteDrag || (thumb != 1 && thumb != 2))
         return attemptedValue;
 
-    const auto thumbValue = thumb == 1 ? getMinValue() : getMaxValue();
-
     if (! grabbed)
     {
         grabbed = true;
-        thumbAtDown = valueToProportionOfLength (thumbValue);
+        valueAtDown = thumb == 1 ? getMinValue() : getMaxValue();
+        thumbAtDown = valueToProportionOfLength (valueAtDown);
     }
 
     if (pointer == pointerAtDown)
-        return thumbValue;
+        return valueAtDown;
 
     const auto start = getPositionOfValue (getMinimum());
     const auto length = getPositionOfValue (getMaximum()) - start;

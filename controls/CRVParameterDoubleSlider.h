@@ -22,7 +22,7 @@ public:
 
 private:
     float pointerAtDown = 0.0f, pointer = 0.0f;
-    double thumbAtDown = 0.0;
+    double valueAtDown = 0.0, thumbAtDown = 0.0;
     bool grabbed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVBandSlider)
