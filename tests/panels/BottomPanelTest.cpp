@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 #include "state/CRVPresetManager.h"
+#include "support/SyntheticMouseEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,11 @@ TEST_F (BottomPanel, UndoingTheOnlyStepDisablesUndoAndOffersItsRedo)
     EXPECT_EQ (helpLabel().getText(), juce::String());
     EXPECT_TRUE (redo.innerButton->isEnabled());
     EXPECT_EQ (redo.getHelpText(), juce::String ("Redo 'Tone: 0 --> 3 dB/Oct'"));
+
+    // The registry wrote the text on the wrapper, so hovering REDO shows it.
+    redo.mouseEnter (syntheticMouseEventFor (*redo.innerButton));
+    EXPECT_EQ (helpLabel().getText(), juce::String ("Redo 'Tone: 0 --> 3 dB/Oct'"));
+    redo.mouseExit (syntheticMouseEventFor (*redo.innerButton));
 
     footer->buttonClicked (redo.innerButton.get());
 
