@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 #include "state/CRVPresetManager.h"
+#include "support/SnapshotSupport.h"
 #include "support/SyntheticMouseEvent.h"
 
 #include <gtest/gtest.h>
@@ -325,4 +326,30 @@ TEST (FooterLookAndFeel, DisabledButtonsKeepTheirFillAndHalveTheOutline)
     const float enabledWhite = whiteIn (enabled.getPixelAt (20, 1));
     EXPECT_GT (enabledWhite, 0.1f);
     EXPECT_NEAR (whiteIn (disabled.getPixelAt (20, 1)) / enabledWhite, 0.5f, 0.08f);
+}
+
+TEST (BottomPanelInEditor, StandsAlongTheEditorsBottomAndLeavesTheRegistryWithTheEditor)
+{
+    CRVHissGardenAudioProcessor processor;
+
+    for (auto size : { juce::Point<int> (500, 346), juce::Point<int> (734, 480) })
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        editor->setSize (size.x, size.y);
+
+        auto* footer = dynamic_cast<CRVBottomPanel*> (processor.controllerManager->helpLabel->getParentComponent());
+        ASSERT_NE (footer, nullptr);
+        EXPECT_EQ (footer->getBounds(), juce::Rectangle<int> (0, size.y - 20, size.x, 20));
+        EXPECT_EQ (editor->getLocalArea (footer, footer->getLocalBounds()), juce::Rectangle<int> (0, size.y - 20, size.x, 20));
+
+        processor.controllerManager->helpLabel->setText ("Turn all sounds off.", juce::dontSendNotification);
+        snapshot::writePng (snapshot::render (*editor), "footer-in-editor-" + juce::String (size.x) + "x" + juce::String (size.y));
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+
+        EXPECT_EQ (processor.controllerManager->helpLabel, nullptr);
+        EXPECT_EQ (processor.controllerManager->undoButton, nullptr);
+        EXPECT_EQ (processor.controllerManager->redoButton, nullptr);
+    }
 }
