@@ -3,8 +3,8 @@
 #include "panels/CRVAboutPage.h"
 
 CRVPropertiesWindow::CRVPropertiesWindow (const juce::String& name, juce::Colour backgroundColour,
-                                          int titleBarButtons, bool addToDesktop)
-    : juce::DocumentWindow (name, backgroundColour, titleBarButtons, addToDesktop)
+                                          int buttonsWanted, bool addToDesktop)
+    : juce::DocumentWindow (name, backgroundColour, buttonsWanted, addToDesktop)
 {
     setResizable (false, false);
 

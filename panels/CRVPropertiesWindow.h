@@ -13,7 +13,7 @@ public:
     /** Builds the window 600 x 400 around its About page, centred on the screen and hidden.
         addToDesktop is false only where no display exists (tests). */
     CRVPropertiesWindow (const juce::String& name, juce::Colour backgroundColour,
-                         int titleBarButtons, bool addToDesktop = true);
+                         int buttonsWanted, bool addToDesktop = true);
     ~CRVPropertiesWindow() override;
 
     void closeButtonPressed() override;
