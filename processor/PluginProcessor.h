@@ -2,30 +2,97 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Placeholder processor: replaced by the real one. */
+#include <atomic>
+#include <memory>
+
+#include "processor/CRVOSManager.h"
+#include "processor/CRVParameterTables.h"
+#include "processor/CRVProcessorGraph.h"
+
+class CRVPresetManager;
+class CRVPropManager;
+class CRVControllerManager;
+
+/** The plug-in's audio processor: owns the parameter state, the undo history, the managers and
+    the processing graph that renders the shaped noise. */
 class CRVHissGardenAudioProcessor : public juce::AudioProcessor
 {
 public:
+    /** Builds the bus layout, the nine host parameters, the graph and the managers. */
     CRVHissGardenAudioProcessor();
+    ~CRVHissGardenAudioProcessor() override;
 
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
+    //==============================================================================
+    const juce::String getName() const override;
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    /** Clears the kernel's state and resets the oversamplers; also the panic button's action,
+        safe to call from the message thread while blocks render. */
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
 
-    const juce::String getName() const override { return JucePlugin_Name; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    /** Shows which listed preset the current state belongs to, and whether it was edited. */
+    void updatePresetDisplay();
+
+    /** The level meter's value: 0 while the Gate is off, else the inverse Level curve of the
+        first output sample of channel 0 (a sample at the gain of Level L reads L / 10). */
+    float getOutputGainMeterLevel() const;
+
+    //==============================================================================
+    /** The one undo history of this instance. */
+    juce::UndoManager undoManager;
+    /** The nine host parameters (state type "CRV"), recorded in undoManager. */
+    juce::AudioProcessorValueTreeState parameterState;
+    /** Identity of the current preset file ("PresetIndex"). */
+    juce::ValueTree presetValueTree;
+    /** Preset list, current preset and preset document. */
+    std::unique_ptr<CRVPresetManager> presetManager;
+    /** Knob drag style and random locks from the settings file. */
+    std::unique_ptr<CRVPropManager> propManager;
+    /** Registry of the open editor's status widgets. */
+    std::unique_ptr<CRVControllerManager> controllerManager;
+    /** Oversampler bank, prepared and reset with the host. */
+    std::unique_ptr<CRVOSManager> osManager;
+
+private:
+    juce::AudioProcessLoadMeasurer loadMeasurer;
+
+public:
+    /** CPU load of the audio callback in percent, written once per block by the audio thread. */
+    std::atomic<float> cpuLoadPercent { 0.0f };
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout();
+    void initializePresetValueTree();
+
+    std::unique_ptr<juce::XmlElement> stateXml;
+    std::unique_ptr<CRVProcessorGraph> processorGraph;
+    juce::AudioBuffer<float> scratchBuffer;
+
+    // Set by releaseResources, honoured by the audio thread before its next block, so the
+    // kernel is never cleared while a block renders.
+    std::atomic<bool> clearRequested { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVHissGardenAudioProcessor)
 };

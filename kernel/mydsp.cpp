@@ -1,0 +1,291 @@
+#include "kernel/mydsp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace
+{
+    // Eleventh root of 1000: the tilt's section poles lie at 20 Hz x ratio^k, k = 0...11.
+    constexpr float tiltRatio = 1.87381744f;
+
+    // 62.831852 x ratio^k: the pole tangent arguments times the sample rate.
+    constexpr float tiltPoleArgs[] = { 62.831852f, 117.73542f, 220.614685f, 413.391632f,
+                                       774.620422f, 1451.49731f, 2719.84082f, 5096.48535f,
+                                       9549.88281f, 17894.7363f, 33531.4688f, 62831.8516f };
+
+    // 0.46 x pi: at rates where the 20 kHz pole would reach 46 % of the rate (below about
+    // 43.5 kHz), every pole and zero tangent argument is held here, short of Nyquist's pi/2,
+    // so the tilt stays stable. At 44.1 kHz and above nothing is limited.
+    constexpr float maxTiltArg = 1.44513262f;
+
+    struct ToneCoefficients
+    {
+        float zeroSum[12];
+        float zeroDiff[12];
+        float sectionGain[12];
+        float loudness;
+    };
+
+    // Everything the tilt and the normalisation need from the smoothed Tone value t.
+    void computeToneCoefficients (float t, const float* poleTan, float prewarp, float bilinear,
+                                  float zeroArgBase, float argLimit, ToneCoefficients& out) noexcept
+    {
+        const float a = t / 2.0f;
+
+        for (int k = 0; k < 12; ++k)
+        {
+            float arg = powf (tiltRatio, static_cast<float> (k) - a) * zeroArgBase;
+
+            if (arg > argLimit)
+                arg = argLimit;
+
+            const float z = tanf (arg);
+            const float b = prewarp * z;
+            out.zeroSum[k] = b + bilinear;
+            out.zeroDiff[k] = b - bilinear;
+            out.sectionGain[k] = poleTan[k] / z;
+        }
+
+        out.loudness = t > 0.0f ? expf (4.28f * t)
+                                : 0.1984f * expf (0.7196f * t) + 0.8016f * expf (2.633f * t);
+    }
+}
+
+void mydsp::buildUserInterface (UI* ui)
+{
+    ui->openHorizontalBox ("Hiss Garden");
+
+    ui->openVerticalBox ("0x00");
+    ui->openHorizontalBox ("0x00");
+    ui->addHorizontalSlider ("ALPHA_SMOOTH", &alphaSmooth, 0.999f, 0.997f, 0.999999f, 0.000001f);
+    ui->addHorizontalSlider ("TONE", &tone, 0.0f, -2.0f, 2.0f, 0.001f);
+    ui->closeBox();
+    ui->openHorizontalBox ("Low-Pass/High-Pass");
+    ui->addNumEntry ("LOW_CUT_ORDER", &lowCutOrder, 0.0f, 0.0f, 4.0f, 1.0f);
+    ui->addHorizontalSlider ("LOW_CUT_FREQ", &lowCutFreq, 200.0f, 20.0f, 20000.0f, 0.001f);
+    ui->addHorizontalSlider ("HIGH_CUT_FREQ", &highCutFreq, 2000.0f, 20.0f, 20000.0f, 0.001f);
+    ui->addNumEntry ("HIGH_CUT_ORDER", &highCutOrder, 0.0f, 0.0f, 4.0f, 1.0f);
+    ui->closeBox();
+    ui->closeBox();
+
+    ui->openVerticalBox ("0x00");
+    ui->addCheckButton ("GATE", &gate);
+    ui->addVerticalSlider ("GAIN", &gain, 0.5f, 0.0f, 1.0f, 0.001f);
+    ui->openHorizontalBox ("Envelope");
+    ui->addHorizontalSlider ("ATTACK", &attack, 0.005f, 0.0f, 5.0f, 0.001f);
+    ui->addHorizontalSlider ("RELEASE", &release, 0.002f, 0.0f, 5.0f, 0.001f);
+    ui->closeBox();
+    ui->closeBox();
+
+    ui->closeBox();
+}
+
+void mydsp::init (int sampleRateToUse)
+{
+    instanceInit (sampleRateToUse);
+}
+
+void mydsp::instanceInit (int sampleRateToUse)
+{
+    instanceConstants (sampleRateToUse);
+    instanceResetUserInterface();
+    instanceClear();
+}
+
+void mydsp::instanceConstants (int sampleRateToUse)
+{
+    sampleRate = std::min (192000.0f, static_cast<float> (std::max (1, sampleRateToUse)));
+
+    angularStep = 6.2831855f / sampleRate;
+    bilinear = 1.0f / tanf (0.5f / sampleRate);
+    zeroArgBase = 62.831852f / sampleRate;
+
+    tiltArgLimit = tiltPoleArgs[numTiltSections - 1] / sampleRate > maxTiltArg
+                       ? maxTiltArg
+                       : std::numeric_limits<float>::infinity();
+
+    for (int k = 0; k < numTiltSections; ++k)
+        poleTan[k] = tanf (std::min (tiltPoleArgs[k] / sampleRate, tiltArgLimit));
+
+    prewarp = 125.663704f / poleTan[0];
+
+    for (int k = 0; k < numTiltSections; ++k)
+    {
+        const float pole = prewarp * poleTan[k];
+        poleInvSum[k] = 1.0f / (pole + bilinear);
+        poleDiff[k] = pole - bilinear;
+    }
+
+    envTimeFloor = 1.0f / (0.0010005003f * sampleRate);
+    samplePeriod = 1.0f / sampleRate;
+}
+
+void mydsp::instanceResetUserInterface()
+{
+    gate = 0.0f;
+    gain = 0.5f;
+    attack = 0.005f;
+    release = 0.002f;
+    tone = 0.0f;
+    alphaSmooth = 0.999f;
+    lowCutFreq = 200.0f;
+    lowCutOrder = 0.0f;
+    highCutFreq = 2000.0f;
+    highCutOrder = 0.0f;
+}
+
+void mydsp::instanceClear()
+{
+    gainPrev = highCutPrev = lowCutPrev = 0.0f;
+    envPrev = 0.0f;
+    dc1InPrev = dc1OutPrev = 0.0f;
+    tonePrev = 0.0f;
+    std::fill (std::begin (tiltInPrev), std::end (tiltInPrev), 0.0f);
+    std::fill (std::begin (tiltOutPrev), std::end (tiltOutPrev), 0.0f);
+    dc2InPrev = dc2OutPrev = 0.0f;
+    std::fill (std::begin (hpInPrev), std::end (hpInPrev), 0.0f);
+    std::fill (std::begin (hpOutPrev), std::end (hpOutPrev), 0.0f);
+    std::fill (std::begin (lpOutPrev), std::end (lpOutPrev), 0.0f);
+
+    // NaN compares unequal to every Tone value, so the first sample computes the coefficients.
+    toneCached = std::numeric_limits<float>::quiet_NaN();
+}
+
+void mydsp::compute (int count, float** inputs, float** outputs)
+{
+    if (count <= 0)
+        return;
+
+    const float* input = inputs[0];
+    float* out0 = outputs[0];
+    float* out1 = outputs[1];
+
+    // Held for the whole block.
+    const float gainIn = 0.001f * gain;
+    const float highCutIn = 0.001f * highCutFreq;
+    const float lowCutIn = 0.001f * lowCutFreq;
+
+    const float envTime = std::trunc (gate) != 0.0f ? attack : release;
+    const float tau = std::max (envTime, envTimeFloor) * 0.14471779f;
+    const float envPole = expf (-samplePeriod / tau);
+    const float envIn = gate * (1.0f - envPole);
+
+    const float toneIn = (1.0f - alphaSmooth) * tone;
+
+    bool hpOn[numCutStages], lpOn[numCutStages];
+
+    for (int j = 0; j < numCutStages; ++j)
+    {
+        hpOn[j] = std::clamp (lowCutOrder - static_cast<float> (j), 0.0f, 1.0f) > 0.0f;
+        lpOn[j] = std::clamp (highCutOrder - static_cast<float> (j), 0.0f, 1.0f) > 0.0f;
+    }
+
+    // The loop runs on local copies: the output buffers could otherwise alias the members,
+    // forcing every memory back through the object on each store.
+    float g1 = gainPrev, fl1 = highCutPrev, fh1 = lowCutPrev, e1 = envPrev;
+    float x1 = dc1InPrev, d11 = dc1OutPrev, t1 = tonePrev, v1 = dc2InPrev, d21 = dc2OutPrev;
+
+    float sPrev[numTiltSections], uPrev[numTiltSections];
+    std::copy (std::begin (tiltInPrev), std::end (tiltInPrev), sPrev);
+    std::copy (std::begin (tiltOutPrev), std::end (tiltOutPrev), uPrev);
+
+    float hpIn[numCutStages], hpOut[numCutStages], lpOut[numCutStages];
+    std::copy (std::begin (hpInPrev), std::end (hpInPrev), hpIn);
+    std::copy (std::begin (hpOutPrev), std::end (hpOutPrev), hpOut);
+    std::copy (std::begin (lpOutPrev), std::end (lpOutPrev), lpOut);
+
+    ToneCoefficients coeffs;
+    std::copy (std::begin (zeroSum), std::end (zeroSum), coeffs.zeroSum);
+    std::copy (std::begin (zeroDiff), std::end (zeroDiff), coeffs.zeroDiff);
+    std::copy (std::begin (sectionGain), std::end (sectionGain), coeffs.sectionGain);
+    coeffs.loudness = loudness;
+    float toneOfCoeffs = toneCached;
+
+    const float alpha = alphaSmooth;
+    const float omega = angularStep;
+
+    for (int n = 0; n < count; ++n)
+    {
+        const float g = 0.999f * g1 + gainIn;
+        const float fl = 0.999f * fl1 + highCutIn;
+        const float fh = 0.999f * fh1 + lowCutIn;
+
+        const float e = envPole * e1 + envIn;
+        const float x = e * input[n];
+        const float d1 = 0.665f * (x - x1) + 0.995f * d11;
+
+        const float t = alpha * t1 + toneIn;
+
+        if (t != toneOfCoeffs)
+        {
+            computeToneCoefficients (t, poleTan, prewarp, bilinear, zeroArgBase, tiltArgLimit, coeffs);
+            toneOfCoeffs = t;
+        }
+
+        float s = d1;
+
+        for (int k = 0; k < numTiltSections; ++k)
+        {
+            const float u = (coeffs.zeroSum[k] * s + coeffs.zeroDiff[k] * sPrev[k] - poleDiff[k] * uPrev[k])
+                            * poleInvSum[k];
+            sPrev[k] = s;
+            uPrev[k] = u;
+            s = coeffs.sectionGain[k] * u;
+        }
+
+        const float v = s / coeffs.loudness;
+        const float d2 = 0.9975f * (v - v1) + 0.995f * d21;
+
+        const float wh = std::clamp (std::max (fh, 0.0f) * omega, 0.0f, 1.0f);
+        const float hpScale = 0.5f * (2.0f - wh);
+        const float hpDecay = 1.0f - wh;
+        float y = d2;
+
+        for (int j = 0; j < numCutStages; ++j)
+        {
+            // A stage that is off keeps running on silence, so it is near zero when switched on.
+            const float in = hpOn[j] ? y : 0.0f;
+            const float out = hpScale * (in - hpIn[j]) + hpDecay * hpOut[j];
+            hpIn[j] = in;
+            hpOut[j] = out;
+
+            if (hpOn[j])
+                y = out;
+        }
+
+        const float wl = std::clamp (std::max (fl, 0.0f) * omega, 0.0f, 1.0f);
+        const float lpDecay = 1.0f - wl;
+
+        for (int j = 0; j < numCutStages; ++j)
+        {
+            const float in = lpOn[j] ? y : 0.0f;
+            const float out = wl * in + lpDecay * lpOut[j];
+            lpOut[j] = out;
+
+            if (lpOn[j])
+                y = out;
+        }
+
+        const float o = g * y;
+        out0[n] = o;
+        out1[n] = o;
+
+        g1 = g; fl1 = fl; fh1 = fh; e1 = e;
+        x1 = x; d11 = d1; t1 = t; v1 = v; d21 = d2;
+    }
+
+    gainPrev = g1; highCutPrev = fl1; lowCutPrev = fh1; envPrev = e1;
+    dc1InPrev = x1; dc1OutPrev = d11; tonePrev = t1; dc2InPrev = v1; dc2OutPrev = d21;
+    std::copy (sPrev, sPrev + numTiltSections, tiltInPrev);
+    std::copy (uPrev, uPrev + numTiltSections, tiltOutPrev);
+    std::copy (hpIn, hpIn + numCutStages, hpInPrev);
+    std::copy (hpOut, hpOut + numCutStages, hpOutPrev);
+    std::copy (lpOut, lpOut + numCutStages, lpOutPrev);
+    std::copy (coeffs.zeroSum, coeffs.zeroSum + numTiltSections, zeroSum);
+    std::copy (coeffs.zeroDiff, coeffs.zeroDiff + numTiltSections, zeroDiff);
+    std::copy (coeffs.sectionGain, coeffs.sectionGain + numTiltSections, sectionGain);
+    loudness = coeffs.loudness;
+    toneCached = toneOfCoeffs;
+}

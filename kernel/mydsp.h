@@ -1,0 +1,86 @@
+#pragma once
+
+#include "kernel/dsp.h"
+
+/** The noise kernel: gate envelope, DC blockers, twelve-section spectral tilt, loudness
+    normalisation, switchable low-cut and high-cut cascades and a smoothed output gain.
+    One input channel (white noise), two identical output channels. */
+class mydsp : public dsp
+{
+public:
+    mydsp() = default;
+    ~mydsp() override = default;
+
+    /** Declares the boxes and the ten controls ("GATE", "GAIN", "TONE", ...) to ui. */
+    void buildUserInterface (UI* ui) override;
+    /** Prepares the kernel for sampleRate (clamped to 1...192000). */
+    void init (int sampleRate) override;
+    /** Constants, control defaults, then cleared state. */
+    void instanceInit (int sampleRate) override;
+    /** Computes everything that depends on the sample rate only. */
+    void instanceConstants (int sampleRate) override;
+    /** Writes every control's default value. */
+    void instanceResetUserInterface() override;
+    /** Zeroes every filter, smoother and envelope memory; controls and constants are kept. */
+    void instanceClear() override;
+    /** Renders count samples of inputs[0] into outputs[0] and outputs[1]; allocates nothing. */
+    void compute (int count, float** inputs, float** outputs) override;
+
+    /** Number of input channels. */
+    int getNumInputs() const noexcept { return 1; }
+    /** Number of output channels. */
+    int getNumOutputs() const noexcept { return 2; }
+
+private:
+    static constexpr int numTiltSections = 12;
+    static constexpr int numCutStages = 4;
+
+    // Controls.
+    float gate = 0.0f;
+    float gain = 0.0f;
+    float attack = 0.0f;
+    float release = 0.0f;
+    float tone = 0.0f;
+    float alphaSmooth = 0.0f;
+    float lowCutFreq = 0.0f;
+    float lowCutOrder = 0.0f;
+    float highCutFreq = 0.0f;
+    float highCutOrder = 0.0f;
+
+    // Constants of the sample rate.
+    float sampleRate = 0.0f;
+    float angularStep = 0.0f;
+    float bilinear = 0.0f;
+    float zeroArgBase = 0.0f;
+    float tiltArgLimit = 0.0f;
+    float poleTan[numTiltSections] = {};
+    float prewarp = 0.0f;
+    float poleInvSum[numTiltSections] = {};
+    float poleDiff[numTiltSections] = {};
+    float envTimeFloor = 0.0f;
+    float samplePeriod = 0.0f;
+
+    // Signal state (previous sample's values).
+    float gainPrev = 0.0f;
+    float highCutPrev = 0.0f;
+    float lowCutPrev = 0.0f;
+    float envPrev = 0.0f;
+    float dc1InPrev = 0.0f;
+    float dc1OutPrev = 0.0f;
+    float tonePrev = 0.0f;
+    float tiltInPrev[numTiltSections] = {};
+    float tiltOutPrev[numTiltSections] = {};
+    float dc2InPrev = 0.0f;
+    float dc2OutPrev = 0.0f;
+    float hpInPrev[numCutStages] = {};
+    float hpOutPrev[numCutStages] = {};
+    float lpOutPrev[numCutStages] = {};
+
+    // Tilt and normalisation coefficients of the smoothed Tone value toneCached; they are
+    // recomputed only when that value changes, which gives the same bits as doing it every sample.
+    float toneCached = 0.0f;
+    float zeroSum[numTiltSections] = {};
+    float zeroDiff[numTiltSections] = {};
+    float sectionGain[numTiltSections] = {};
+    float loudness = 1.0f;
+};

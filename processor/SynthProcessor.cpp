@@ -1,0 +1,120 @@
+#include "processor/SynthProcessor.h"
+
+#include "kernel/MapUI.h"
+#include "kernel/mydsp.h"
+
+#include <cmath>
+
+namespace
+{
+    // Order in which the nine converted values are written into the kernel, by table row.
+    constexpr std::array<int, CRVNumHostParameters> writeOrder { 0, 1, 2, 3, 4, 5, 8, 7, 6 };
+
+    constexpr float lnOf81 = 4.39444923f;
+}
+
+SynthProcessor::SynthProcessor (juce::AudioProcessorValueTreeState& state)
+    : parameterState (state)
+{
+    // The parameter state's atomics and the labels stay put for the processor's lifetime, so the
+    // audio thread neither searches by ID nor builds a string.
+    for (int row = 0; row < CRVNumHostParameters; ++row)
+    {
+        parameterValues[(size_t) row] = parameterState.getRawParameterValue (CRVParameterID[row]);
+        controlLabels[(size_t) row] = CRVParameterID[row].toStdString();
+    }
+}
+
+SynthProcessor::~SynthProcessor() = default;
+
+void SynthProcessor::prepare (double sampleRate, int newMaxBlockSize)
+{
+    // Value-initialised, so every field of the new kernel starts at zero before init.
+    kernel = std::make_unique<mydsp>();
+    controlMap = std::make_unique<MapUI>();
+
+    const auto rate = (int) sampleRate;
+    kernel->init (rate);
+    kernel->buildUserInterface (controlMap.get());
+
+    maxBlockSize = juce::jmax (0, newMaxBlockSize);
+    inputBuffer.assign ((size_t) maxBlockSize, 0.0f);
+
+    for (auto& output : outputBuffers)
+        output.assign ((size_t) maxBlockSize, 0.0f);
+
+    controlMap->setControlValue ("ALPHA_SMOOTH", std::exp (-12.566371f / (float) rate));
+}
+
+void SynthProcessor::clear() noexcept
+{
+    if (kernel != nullptr)
+        kernel->instanceClear();
+}
+
+float SynthProcessor::levelToGain (float level) noexcept
+{
+    return 0.0125f * (std::exp (level / 10.0f * lnOf81) - 1.0f);
+}
+
+float SynthProcessor::readParameter (int row) const noexcept
+{
+    const auto* value = parameterValues[(size_t) row];
+    const auto v = value != nullptr ? value->load (std::memory_order_relaxed) : CRVParameterDefaultValue[row];
+
+    // A non-finite value (from a misbehaving host) must neither open the gate nor poison a smoother.
+    return std::isfinite (v) ? v : CRVParameterDefaultValue[row];
+}
+
+void SynthProcessor::writeControls() noexcept
+{
+    for (const auto row : writeOrder)
+    {
+        auto v = readParameter (row);
+
+        switch (row)
+        {
+            case 0:  v = v != 0.0f ? 1.0f : 0.0f; break;
+            case 1:  v = levelToGain (v); break;
+            case 2:
+            case 3:  v = v / 1000.0f; break;
+            case 4:  v = v / 3.0f; break;
+            default: break;
+        }
+
+        controlMap->setControlValue (controlLabels[(size_t) row], v);
+    }
+}
+
+void SynthProcessor::render (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    if (! isPrepared() || numSamples > maxBlockSize)
+    {
+        jassertfalse;
+        buffer.clear();
+        return;
+    }
+
+    writeControls();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // u in [0, 1], both ends included: the conversion to double rounds to nearest.
+        const auto u = (double) noiseGenerator() * 0x1p-64;
+        inputBuffer[(size_t) i] = 2.0f * (float) u - 1.0f;
+    }
+
+    float* inputs[] = { inputBuffer.data() };
+    float* outputs[] = { outputBuffers[0].data(), outputBuffers[1].data() };
+    kernel->compute (numSamples, inputs, outputs);
+
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) outputBuffers.size());
+
+    for (int c = 0; c < numChannels; ++c)
+        buffer.copyFrom (c, 0, outputBuffers[(size_t) c].data(), numSamples);
+
+    for (int c = numChannels; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, numSamples);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "processor/CRVParameterTables.h"
+
+class mydsp;
+class MapUI;
+
+/** The synth stage: feeds the noise kernel with white noise and the nine parameter values,
+    converted to the kernel's units, and renders blocks. */
+class SynthProcessor
+{
+public:
+    /** Reads its parameter values from the given parameter state, which must outlive it. */
+    explicit SynthProcessor (juce::AudioProcessorValueTreeState& parameterState);
+    ~SynthProcessor();
+
+    /** Builds a new kernel and control map for the rate and block buffers for maxBlockSize samples. */
+    void prepare (double sampleRate, int maxBlockSize);
+
+    /** Returns the kernel's filter, smoother and envelope state to zero; does nothing before prepare. */
+    void clear() noexcept;
+
+    /** True once prepare has built a kernel. */
+    bool isPrepared() const noexcept { return kernel != nullptr && maxBlockSize > 0; }
+
+    /** Largest block the prepared buffers hold. */
+    int getMaxBlockSize() const noexcept { return maxBlockSize; }
+
+    /** Renders buffer.getNumSamples() samples (at most the prepared maximum) into every channel
+        of the buffer: channel c gets kernel output c (a mono buffer gets the first). */
+    void render (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** The kernel, for inspection; nullptr before the first prepare. */
+    mydsp* getKernel() const noexcept { return kernel.get(); }
+
+    /** Kernel value for the Level parameter (0 to 10): 0.0125 × (exp (v / 10 × ln 81) − 1). */
+    static float levelToGain (float level) noexcept;
+
+private:
+    void writeControls() noexcept;
+    float readParameter (int row) const noexcept;
+
+    juce::AudioProcessorValueTreeState& parameterState;
+    std::unique_ptr<MapUI> controlMap;
+    std::unique_ptr<mydsp> kernel;
+    std::vector<float> inputBuffer;
+    std::array<std::vector<float>, 2> outputBuffers;
+    std::mt19937_64 noiseGenerator { 5489u };
+
+    int maxBlockSize = 0;
+    std::array<std::atomic<float>*, CRVNumHostParameters> parameterValues {};
+    std::array<std::string, CRVNumHostParameters> controlLabels;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthProcessor)
+};

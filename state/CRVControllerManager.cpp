@@ -1,0 +1,65 @@
+#include "state/CRVControllerManager.h"
+
+CRVControllerManager::CRVControllerManager (CRVHissGardenAudioProcessor* p)
+    : processor (p)
+{
+}
+
+void CRVControllerManager::updateUndoTooltip (juce::String text, bool enabled, bool showInLabel)
+{
+    const auto tip = enabled ? "Undo " + text : juce::String();
+
+    if (undoButton != nullptr)
+    {
+        if (auto* control = undoButton->getParentComponent())
+            control->setHelpText (tip);
+
+        undoButton->setEnabled (enabled);
+    }
+
+    if (showInLabel && helpLabel != nullptr)
+        helpLabel->setText (tip, juce::dontSendNotification);
+}
+
+void CRVControllerManager::updateRedoTooltip (juce::String text, bool enabled, bool showInLabel)
+{
+    const auto tip = enabled ? "Redo " + text : juce::String();
+
+    if (redoButton != nullptr)
+    {
+        if (auto* control = redoButton->getParentComponent())
+            control->setHelpText (tip);
+
+        redoButton->setEnabled (enabled);
+    }
+
+    if (showInLabel && helpLabel != nullptr)
+        helpLabel->setText (tip, juce::dontSendNotification);
+}
+
+void CRVControllerManager::setUnsavedText (juce::String name, bool saved)
+{
+    if (presetBox != nullptr)
+    {
+        presetBox->setTextWhenNothingSelected (name + "*");
+
+        if (! saved)
+            presetBox->setSelectedItemIndex (-1, juce::dontSendNotification);
+    }
+
+    if (saveButton != nullptr)
+        saveButton->setEnabled (! saved);
+
+    hasUnsavedChanges = ! saved;
+}
+
+juce::Slider::SliderStyle CRVControllerManager::rotaryStyleFor (int value) noexcept
+{
+    switch (value)
+    {
+        case 1:  return juce::Slider::RotaryHorizontalDrag;
+        case 2:  return juce::Slider::RotaryVerticalDrag;
+        case 3:  return juce::Slider::RotaryHorizontalVerticalDrag;
+        default: return juce::Slider::Rotary;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class CRVHissGardenAudioProcessor;
+class CRVParameterBase;
+class CRVSlider;
+
+/**
+    Registry through which processor-side code reaches the open editor's status widgets.
+
+    Every entry is non-owning and null while no editor exists; the editor fills the five widget
+    entries while it is built and sets them back to null before its widgets go away. All access
+    happens on the message thread.
+*/
+class CRVControllerManager
+{
+public:
+    /** Creates an empty registry for the given processor. */
+    explicit CRVControllerManager (CRVHissGardenAudioProcessor* processor);
+
+    /** Sets the UNDO control's help text ("Undo " + text when enabled), optionally shows it in the
+        footer label, and enables UNDO exactly when enabled is true. */
+    void updateUndoTooltip (juce::String text, bool enabled, bool showInLabel);
+
+    /** The same as updateUndoTooltip() for the REDO control, with the prefix "Redo ". */
+    void updateRedoTooltip (juce::String text, bool enabled, bool showInLabel);
+
+    /** Shows name + "*" in the preset box when nothing is selected, clears the selection when not
+        saved, enables SAVE exactly when not saved and records whether unsaved changes exist. */
+    void setUnsavedText (juce::String name, bool saved);
+
+    /** The knob drag style that a SLIDER_STYLE value stands for (1, 2, 3: the drag variants,
+        anything else: the plain rotary style). */
+    static juce::Slider::SliderStyle rotaryStyleFor (int sliderStyleValue) noexcept;
+
+    /** The footer's help-text label. */
+    juce::Label* helpLabel = nullptr;
+    /** The button inside the footer's UNDO control. */
+    juce::Button* undoButton = nullptr;
+    /** The button inside the footer's REDO control. */
+    juce::Button* redoButton = nullptr;
+    /** The preset display's box. */
+    juce::ComboBox* presetBox = nullptr;
+    /** The button inside the header's SAVE control. */
+    juce::Button* saveButton = nullptr;
+
+    /** True while the parameters differ from the current preset's file. */
+    bool hasUnsavedChanges = false;
+    /** True after a listed preset was loaded through the preset box or the arrows. */
+    bool presetSelected = false;
+    /** The raw SLIDER_STYLE value, copied from the settings by the processor. */
+    int sliderStyle = 3;
+
+    /** The open editor's parameter controls. */
+    juce::Array<CRVParameterBase*> parameterControls;
+    /** The open editor's knobs. */
+    juce::Array<CRVSlider*> rotarySliders;
+
+private:
+    CRVHissGardenAudioProcessor* processor = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVControllerManager)
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class CRVHissGardenAudioProcessor;
+
+/**
+    The user's presets: one ".crvhgpreset" file per preset in the preset folder, the list of those
+    files, the current preset, and the document element used to write them.
+
+    Preset files and host state blobs are outside input: they are unwrapped through
+    readPresetDocument(), which refuses oversized or pathologically nested data before parsing.
+*/
+class CRVPresetManager
+{
+public:
+    /** Sets the folder path, scans the folder and makes no preset current. */
+    explicit CRVPresetManager (CRVHissGardenAudioProcessor* processor);
+    ~CRVPresetManager();
+
+    /** Rebuilds the preset list from the folder, then finds the current preset file in it again. */
+    void storeLocalPreset();
+
+    /** Makes the listed preset at index current, or none for -1. */
+    void setCurrentPresetIndex (int index);
+
+    /** Reads the listed file at index and applies it to the parameters. */
+    void loadPreset (int index);
+
+    /** Rewrites the current preset's file with the current parameter values; false when nothing
+        was written (no current preset, or the write failed and the old file was kept). */
+    bool savePreset();
+
+    /** Writes the current values to the preset file of that name; false when the name is not
+        usable or the write failed (an existing file is then kept as it was). */
+    bool saveAsPreset (juce::String name);
+
+    /** Copies a file into the preset folder and loads it. */
+    bool importPreset (juce::File source);
+
+    /** Copies the current preset's file into a folder. */
+    bool exportPreset (juce::File destinationFolder);
+
+    /** The last list index whose preset has exactly this name, or -1. */
+    int getPresetIndex (const juce::String& name) const;
+
+    /** Whether a listed preset has exactly this name. */
+    bool presetNameExists (const juce::String& name) const;
+
+    /** The name of the listed preset with this file identifier, or "Untitled". */
+    juce::String getPresetNameFromID (int fileID) const;
+
+    /** Appends "metadata", "program" and "filedata" describing the current state to root. */
+    void getPreset (juce::XmlElement* root) const;
+
+    /** Applies the attributes of a program element to the processor's parameters. */
+    void loadPresetForXml (const juce::XmlElement* element) const;
+
+    //==============================================================================
+    /** Unwraps a binary XML blob as the framework's getXmlFromBinary() does, but refuses blobs
+        larger than maxDocumentBytes and documents that could nest too deeply to parse safely. */
+    static std::unique_ptr<juce::XmlElement> readPresetDocument (const void* data, size_t sizeInBytes);
+
+    /** The file's identifier (its file-system serial number), low 32 bits; 0 when unknown. */
+    static int getFileIdentifier (const juce::File& file);
+
+    /** The file's path hash (File::hashCode64), low 32 bits; 0 for the empty file. */
+    static int getPathHash (const juce::File& file);
+
+    /** The preset folder for a product name, below the user's application data folder. */
+    static juce::File getPresetFolder (const juce::String& productName);
+
+    /** The file name extension of a preset file. */
+    static constexpr const char* presetFileExtension = ".crvhgpreset";
+
+    /** A real preset document is about 400 bytes. */
+    static constexpr size_t maxDocumentBytes = 1 << 20;
+
+    //==============================================================================
+    /** Full path of the preset folder. */
+    juce::String presetFolderPath;
+    /** The preset list: index i is host program i and preset box item i + 1. */
+    juce::Array<juce::File> presetFiles;
+    /** The current preset's file; the empty file when there is none. */
+    juce::File currentPresetFile;
+    /** The current preset's name; "Untitled" when there is none. */
+    juce::String currentPresetName { "Untitled" };
+    /** List index of the current preset; -1 when there is none. */
+    int currentPresetIndex = -1;
+    /** True right after a listed preset became current; cleared by every edit. */
+    bool presetIsUnmodified = false;
+    /** Root element "crv", reused for every save. */
+    std::unique_ptr<juce::XmlElement> presetDocument;
+
+private:
+    bool writeDocumentTo (const juce::File& target);
+
+    CRVHissGardenAudioProcessor* processor = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVPresetManager)
+};

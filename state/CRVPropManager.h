@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/**
+    Reads the hand-written settings file once, when the processor is built: the knob drag style
+    and one randomisation lock per host parameter. The file is never written.
+*/
+class CRVPropManager
+{
+public:
+    /** Opens and reads the settings file; every missing or unreadable key takes its default. */
+    explicit CRVPropManager (juce::AudioProcessor* processor);
+
+    /** The settings file as opened, kept for the manager's lifetime. */
+    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    /** The value of "SLIDER_STYLE" (3 when absent). */
+    int sliderStyle = 3;
+    /** One lock per host parameter, in parameter-table order; true keeps Randomize away. */
+    juce::Array<bool> randomLocks;
+
+    /** Where the settings file is looked for: beside the preset folder. */
+    static juce::File getSettingsFile();
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVPropManager)
+};

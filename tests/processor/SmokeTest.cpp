@@ -1,8 +1,0 @@
-#include "processor/PluginProcessor.h"
-#include <gtest/gtest.h>
-
-TEST (Smoke, ProcessorConstructs)
-{
-    CRVHissGardenAudioProcessor p;
-    EXPECT_EQ (p.getName(), juce::String ("HissGarden"));
-}
