@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "panels/PluginEditor.h"
+
 #include "state/CRVControllerManager.h"
 #include "state/CRVPresetManager.h"
 #include "state/CRVPropManager.h"
@@ -170,12 +172,12 @@ float CRVHissGardenAudioProcessor::getOutputGainMeterLevel() const
 //==============================================================================
 juce::AudioProcessorEditor* CRVHissGardenAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new CRVHissGardenAudioProcessorEditor (*this);
 }
 
 bool CRVHissGardenAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 //==============================================================================
