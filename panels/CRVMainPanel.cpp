@@ -1,5 +1,6 @@
 #include "panels/CRVMainPanel.h"
 
+#include "panels/CRVTopPanel.h"
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 
@@ -50,6 +51,8 @@ void CRVMainPanel::buildFooter()
 void CRVMainPanel::buildHeader()
 {
     // The top panel: its preset display sets the preset box entry, then the header sets SAVE.
+    header = std::make_unique<CRVTopPanel> (processor);
+    addAndMakeVisible (header.get());
 }
 
 //==============================================================================

@@ -183,7 +183,7 @@ void CRVPresetDisplay::completeLoad (int index)
 {
     // The parameter state records changed values from its timer; taking them now keeps them in
     // this step whatever runs before that timer.
-    getProcessor()->parameterState.copyState();
+    processor->parameterState.copyState();
 
     presetBox->setSelectedId (presetBox->getItemId (index), juce::dontSendNotification);
 
@@ -202,7 +202,7 @@ void CRVPresetDisplay::updatePresetData (int index)
 {
     const auto file = presetManager->presetFiles[index]; // the empty file outside the list
 
-    CRVApplicationCommandManager::setPresetIdentity (getProcessor()->presetValueTree,
+    CRVApplicationCommandManager::setPresetIdentity (processor->presetValueTree,
                                                      presetManager->currentPresetName,
                                                      CRVPresetManager::getFileIdentifier (file),
                                                      CRVPresetManager::getPathHash (file),

@@ -146,10 +146,10 @@ float CRVTopPanel::cutOffValueForPosition (const juce::NormalisableRange<float>&
 
 void CRVTopPanel::randomizeParameters (juce::Random& rng)
 {
-    auto& undoManager = getProcessor()->undoManager;
+    auto& undoManager = processor->undoManager;
     undoManager.beginNewTransaction();
 
-    const auto& parameters = getProcessor()->getParameters();
+    const auto& parameters = processor->getParameters();
     const auto& locks = propManager->randomLocks;
 
     for (auto* parameter : parameters)
@@ -180,7 +180,7 @@ void CRVTopPanel::randomizeParameters (juce::Random& rng)
 
     // The parameter state writes changes into the undo history from its timer; taking them now
     // puts them into this step before it is named, so UNDO undoes exactly this randomisation.
-    getProcessor()->parameterState.copyState();
+    processor->parameterState.copyState();
 
     if (undoManager.getNumActionsInCurrentTransaction() > 0)
     {
