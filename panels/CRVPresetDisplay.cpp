@@ -164,11 +164,11 @@ void CRVPresetDisplay::comboBoxChanged (juce::ComboBox* box)
 //==============================================================================
 void CRVPresetDisplay::updatePreset (int index)
 {
-    const auto& files = presetManager->presetFiles;
     juce::MemoryBlock contents;
 
     // A failed load is no load: nothing is selected, named, recorded or marked saved.
-    if (! juce::isPositiveAndBelow (index, files.size()) || ! files.getReference (index).loadFileAsData (contents))
+    if (! juce::isPositiveAndBelow (index, presetManager->presetFiles.size())
+        || ! CRVPresetManager::readPresetFile (presetManager->presetFiles[index], contents))
     {
         commandManager->reselectCurrentPreset();
         return;
