@@ -354,5 +354,11 @@ bool CRVPresetManager::writeDocumentTo (const juce::File& target)
             return false;
     }
 
+    // A short write (a full disk, a file size limit) is not reported by the stream's status.
+    juce::MemoryBlock written;
+
+    if (! temporary.getFile().loadFileAsData (written) || written != block)
+        return false;
+
     return temporary.overwriteTargetFileWithTemporary();
 }
