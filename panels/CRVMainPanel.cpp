@@ -1,5 +1,6 @@
 #include "panels/CRVMainPanel.h"
 
+#include "panels/CRVPluginPanel.h"
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 
@@ -38,6 +39,8 @@ CRVMainPanel::~CRVMainPanel()
 void CRVMainPanel::buildBody()
 {
     // The plug-in panel: every parameter control registers itself as it is built.
+    body = std::make_unique<CRVPluginPanel> (processor);
+    addAndMakeVisible (*body);
 }
 
 //==============================================================================
