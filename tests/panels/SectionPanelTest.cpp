@@ -1,7 +1,7 @@
 #include "controls/CRVEditorTables.h"
 #include "panels/CRVSectionHeader.h"
 #include "panels/CRVSectionPanel.h"
-#include "support/PngSnapshot.h"
+#include "support/SnapshotSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +91,8 @@ TEST (SectionHeader, ShowsTheTitleInBoldAtHalfItsHeight)
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 21.0f);
 
     header.setSize (141, 30);
-    const auto image = testsupport::renderComponent (header);
-    testsupport::writePngSnapshot (image, "section-header");
+    const auto image = snapshot::render (header);
+    snapshot::writePng (image, "section-header");
     EXPECT_EQ (image.getPixelAt (3, 15).getARGB(), SECONDARY_COLOUR.getARGB());
     EXPECT_EQ (image.getPixelAt (0, 15).getARGB(), SHADE_COLOUR.getARGB());
 
