@@ -1,6 +1,7 @@
 #include "panels/CRVMainPanel.h"
 
 #include "panels/CRVBottomPanel.h"
+#include "panels/CRVPluginPanel.h"
 #include "panels/CRVTopPanel.h"
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
@@ -40,6 +41,8 @@ CRVMainPanel::~CRVMainPanel()
 void CRVMainPanel::buildBody()
 {
     // The plug-in panel: every parameter control registers itself as it is built.
+    body = std::make_unique<CRVPluginPanel> (processor);
+    addAndMakeVisible (*body);
 }
 
 //==============================================================================

@@ -1,7 +1,7 @@
 #include "controls/CRVEditorTables.h"
 #include "controls/CRVVUMeter.h"
 #include "processor/PluginProcessor.h"
-#include "support/PngSnapshot.h"
+#include "support/SnapshotSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ struct MeterFixture : ::testing::Test
     juce::Image paintAt (int w, int h)
     {
         meter.setSize (w, h);
-        return testsupport::renderComponent (meter);
+        return snapshot::render (meter);
     }
 };
 
@@ -38,7 +38,7 @@ TEST_F (MeterFixture, SteadyHalfSettlesAndPutsTheBarTopAtPixel92)
     EXPECT_NEAR (meter.getLevel(), 0.5f, 1.0e-5f);
 
     const auto image = paintAt (5, 243);
-    testsupport::writePngSnapshot (image, "vu-meter-half");
+    snapshot::writePng (image, "vu-meter-half");
 
     EXPECT_EQ (image.getPixelAt (2, 91).getARGB(), VU_BACKGROUND_COLOUR.getARGB());
     EXPECT_EQ (image.getPixelAt (2, 92).getARGB(), VU_COLOUR.getARGB());

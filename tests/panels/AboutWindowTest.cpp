@@ -2,7 +2,7 @@
 #include "panels/CRVAboutPage.h"
 #include "panels/CRVLogo.h"
 #include "panels/CRVPropertiesWindow.h"
-#include "support/PngSnapshot.h"
+#include "support/SnapshotSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST (PropertiesWindow, StartsHiddenAt600x400AroundItsPage)
     EXPECT_EQ (window.getAboutPage().getLogo().getBounds(), juce::Rectangle<int> (220, 111, 158, 130));
 
     auto page = window.getAboutPage().createComponentSnapshot (window.getAboutPage().getLocalBounds());
-    testsupport::writePngSnapshot (page, "about-page");
+    snapshot::writePng (page, "about-page");
 }
 
 TEST (PropertiesWindow, CloseButtonOnlyHidesAndTheWindowCanBeShownAgain)

@@ -1,6 +1,6 @@
 #include "controls/CRVEditorTables.h"
 #include "panels/CRVLogo.h"
-#include "support/PngSnapshot.h"
+#include "support/SnapshotSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,24 @@
 
 namespace
 {
+/** The smallest rectangle holding every pixel whose alpha exceeds the threshold. */
+juce::Rectangle<int> inkBounds (const juce::Image& image, juce::uint8 alphaThreshold)
+{
+    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > alphaThreshold)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
+}
+
 struct LauncherSpy
 {
     LauncherSpy()  { CRVLogo::setLinkLauncher ([this] (const juce::URL& url) { opened.push_back (url.toString (true)); }); }
@@ -41,9 +59,9 @@ TEST (Logo, DrawsScaledUniformlyAndCentredWithoutStretching)
     CRVLogo logo;
     logo.setBounds (0, 0, 160, 130);
 
-    const auto image = testsupport::renderComponent (logo);
-    testsupport::writePngSnapshot (image, "logo-160x130");
-    const auto ink = testsupport::opaqueBounds (image, 127);
+    const auto image = snapshot::render (logo);
+    snapshot::writePng (image, "logo-160x130");
+    const auto ink = inkBounds (image, 127);
 
     // Width-limited: the outline spans the whole width and keeps its aspect ratio.
     const auto pathBounds = logo.getDrawable().getPath().getBounds();
@@ -55,7 +73,7 @@ TEST (Logo, DrawsScaledUniformlyAndCentredWithoutStretching)
 
     // A tall box: height-limited, centred horizontally.
     logo.setBounds (0, 0, 100, 300);
-    const auto tall = testsupport::opaqueBounds (testsupport::renderComponent (logo), 127);
+    const auto tall = inkBounds (snapshot::render (logo), 127);
     EXPECT_NEAR (tall.getWidth(), 100, 2);
     EXPECT_NEAR (tall.getCentreY(), 150, 2);
 }
