@@ -1,4 +1,5 @@
 #include "controls/CRVDrawButton.h"
+#include "panels/CRVPresetDisplay.h"
 #include "panels/CRVPropertiesWindow.h"
 #include "panels/CRVTopPanel.h"
 #include "panels/PluginEditor.h"
@@ -31,6 +32,15 @@ T* findComponent (juce::Component& root)
             return found;
 
     return nullptr;
+}
+
+juce::MouseEvent pressOn (juce::Component& component, juce::ModifierKeys mods)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &component, &component, now, centre, now, 1, false);
 }
 } // namespace
 
@@ -87,4 +97,56 @@ TEST (HeaderWindow, PropertiesTogglesTheAboutWindowWhereItWasLeft)
     runMessageLoopFor (100);
 
     EXPECT_EQ (xerrors::count.load(), errorsBefore);
+}
+
+TEST (HeaderWindow, ClicksOnThePresetBox)
+{
+    CRVHissGardenAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    runMessageLoopFor (300);
+
+    auto* display = findComponent<CRVPresetDisplay> (*editor);
+    ASSERT_NE (display, nullptr);
+    auto& box = *display->presetBox;
+
+    struct Case
+    {
+        const char* name;
+        juce::ModifierKeys mods;
+        bool opensList, opensMenu;
+    };
+
+    // On Linux a control-click is an ordinary left click, so it opens the list.
+    const Case cases[] = {
+        { "left", juce::ModifierKeys::leftButtonModifier, true, false },
+        { "right", juce::ModifierKeys::rightButtonModifier, false, true },
+        { "control-left", juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        display->mouseDown (pressOn (*display, c.mods));
+        EXPECT_EQ (box.isPopupActive(), c.opensList);
+
+        // Menus open asynchronously and, without a window manager to give them the focus, close
+        // again soon: look for one in short steps.
+        bool menuOpened = false;
+
+        for (int step = 0; step < 100 && ! menuOpened; ++step)
+        {
+            runMessageLoopFor (5);
+            menuOpened = juce::PopupMenu::dismissAllActiveMenus();
+        }
+
+        EXPECT_EQ (menuOpened, c.opensList || c.opensMenu);
+        runMessageLoopFor (200);
+        EXPECT_FALSE (box.isPopupActive());
+    }
+
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    runMessageLoopFor (100);
 }
