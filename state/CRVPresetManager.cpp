@@ -18,6 +18,36 @@ bool mayParseSafely (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return false;
 
+    // The parser skips a processing instruction as blank space and then steps back over it to
+    // read text, without end. Only the XML declaration at the very start is allowed.
+    const auto firstInstruction = text.indexOf ("<?");
+
+    if (firstInstruction >= 0
+        && (text.substring (0, firstInstruction).trim().isNotEmpty() || text.indexOf (firstInstruction + 2, "<?") >= 0))
+        return false;
+
+    // A character reference that is not closed by ';' can carry the parser past the end of the
+    // text; only complete ones (as the framework writes them) are allowed.
+    for (int at = text.indexOf ("&#"); at >= 0; at = text.indexOf (at + 2, "&#"))
+    {
+        auto p = text.getCharPointer() + (at + 2);
+        const bool hex = (*p == 'x' || *p == 'X');
+
+        if (hex)
+            ++p;
+
+        int digits = 0;
+
+        while (hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : juce::CharacterFunctions::isDigit (*p))
+        {
+            ++p;
+            ++digits;
+        }
+
+        if (digits == 0 || digits > (hex ? 8 : 12) || *p != ';')
+            return false;
+    }
+
     int elementStarts = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
@@ -29,6 +59,51 @@ bool mayParseSafely (const juce::String& text)
 
         if (next != '/' && next != '!' && next != '?' && ++elementStarts > maxDocumentElements)
             return false;
+    }
+
+    return true;
+}
+
+// The framework's UTF-8 reader skips the bytes a lead byte announces without looking at them, so
+// a malformed sequence can carry its parser past the end of the text. Only well-formed UTF-8 (no
+// overlong forms, no surrogates, nothing above U+10FFFF) is handed to it; the text ends at a zero.
+bool isWellFormedUTF8 (const juce::uint8* text, size_t size)
+{
+    size_t i = 0;
+
+    while (i < size && text[i] != 0)
+    {
+        const auto lead = text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        juce::uint8 low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)       extra = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)  { extra = 2; if (lead == 0xe0) low = 0xa0; if (lead == 0xed) high = 0x9f; }
+        else if (lead >= 0xf0 && lead <= 0xf4)  { extra = 3; if (lead == 0xf0) low = 0x90; if (lead == 0xf4) high = 0x8f; }
+        else                                    return false;
+
+        if (i + extra >= size)
+            return false;
+
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            const auto next = text[i + k];
+
+            if (next < low || next > high)
+                return false;
+
+            low = 0x80;
+            high = 0xbf;
+        }
+
+        i += extra + 1;
     }
 
     return true;
@@ -65,11 +140,8 @@ void CRVPresetManager::storeLocalPreset()
             presetFiles.add (entry.getFile());
 
     // The list is in directory order, which a rescan may change: keep the index on the same file
-    // so that a later Save writes to the current preset and no other.
-    if (currentPresetFile != juce::File())
-        currentPresetIndex = presetFiles.indexOf (currentPresetFile);
-    else if (! juce::isPositiveAndBelow (currentPresetIndex, presetFiles.size()))
-        currentPresetIndex = -1;
+    // so that a later Save writes to the current preset and no other (none when it is gone).
+    currentPresetIndex = presetFiles.indexOf (currentPresetFile);
 }
 
 void CRVPresetManager::setCurrentPresetIndex (int index)
@@ -247,10 +319,13 @@ std::unique_ptr<juce::XmlElement> CRVPresetManager::readPresetDocument (const vo
 
     if (declaredLength > 0)
     {
-        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + headerSize,
-                                                  juce::jmin ((int) (sizeInBytes - headerSize), declaredLength));
+        const auto* bytes = static_cast<const juce::uint8*> (data) + headerSize;
+        const auto textSize = juce::jmin (sizeInBytes - headerSize, (size_t) declaredLength);
 
-        if (! mayParseSafely (text))
+        if (! isWellFormedUTF8 (bytes, textSize))
+            return {};
+
+        if (! mayParseSafely (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) textSize)))
             return {};
     }
 

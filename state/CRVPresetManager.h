@@ -59,8 +59,10 @@ public:
     void loadPresetForXml (const juce::XmlElement* element) const;
 
     //==============================================================================
-    /** Unwraps a binary XML blob as the framework's getXmlFromBinary() does, but refuses blobs
-        larger than maxDocumentBytes and documents that could nest too deeply to parse safely. */
+    /** Unwraps a binary XML blob as the framework's getXmlFromBinary() does, but first refuses
+        what its parser cannot take safely: blobs larger than maxDocumentBytes, text that is not
+        well-formed UTF-8, a DTD, processing instructions after the XML declaration, unclosed
+        character references, and documents that could nest too deeply. */
     static std::unique_ptr<juce::XmlElement> readPresetDocument (const void* data, size_t sizeInBytes);
 
     /** The file's identifier (its file-system serial number), low 32 bits; 0 when unknown. */

@@ -299,6 +299,13 @@ TEST_F (PresetManager, SaveWritesTheCurrentPresetAfterTheListChanges)
             EXPECT_EQ (contentOf (f), before[f.getFileName()]) << f.getFileName();
     }
 
+    // Loading "no preset" forgets the current file, so after a rescan nothing is current.
+    m.loadPreset (-1);
+    m.storeLocalPreset();
+    EXPECT_EQ (m.currentPresetIndex, -1);
+    EXPECT_FALSE (m.savePreset());
+    m.loadPreset (m.presetFiles.indexOf (target));
+
     // A current file that disappears from the folder leaves no current index.
     target.deleteFile();
     m.storeLocalPreset();

@@ -57,18 +57,23 @@ inline juce::File writePresetFile (const juce::String& fileName, const juce::Mem
     return file;
 }
 
-/** The framework's binary XML wrapper around a text, with a chosen length field. */
-inline juce::MemoryBlock wrapText (const juce::String& text, juce::int64 lengthField = -1)
+/** The framework's binary XML wrapper around raw text bytes, with a chosen length field. */
+inline juce::MemoryBlock wrapBytes (const std::string& utf8, juce::int64 lengthField = -1)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
-    const auto utf8 = text.toStdString();
     out.writeInt ((int) (lengthField >= 0 ? lengthField : (juce::int64) utf8.size()));
     out.write (utf8.data(), utf8.size());
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+/** The framework's binary XML wrapper around a text, with a chosen length field. */
+inline juce::MemoryBlock wrapText (const juce::String& text, juce::int64 lengthField = -1)
+{
+    return wrapBytes (text.toStdString(), lengthField);
 }
 
 inline juce::MemoryBlock wrapXml (const juce::XmlElement& xml)
