@@ -15,8 +15,8 @@ extern std::atomic<int> count;
 
 namespace
 {
-/** Notes every paint of the editor's main panel that reaches the screen. */
-struct PaintCounter : public juce::ComponentListener
+/** Counts the layouts of the editor's main panel. */
+struct ResizeCounter : public juce::ComponentListener
 {
     int moves = 0;
     void componentMovedOrResized (juce::Component&, bool, bool) override { ++moves; }
@@ -51,7 +51,7 @@ TEST (EditorWindow, OpensResizesAndClosesOnTheDesktop)
         EXPECT_EQ (peer->getBounds().getHeight(), 346);
 
         // A resize from the window side goes through the editor's size rules.
-        PaintCounter counter;
+        ResizeCounter counter;
         editor->getMainPanel()->addComponentListener (&counter);
         editor->setBoundsConstrained (editor->getBounds().withSize (1200, 1200));
         runMessageLoopFor (200);
