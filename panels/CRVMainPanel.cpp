@@ -1,6 +1,8 @@
 #include "panels/CRVMainPanel.h"
 
+#include "panels/CRVBottomPanel.h"
 #include "panels/CRVPluginPanel.h"
+#include "panels/CRVTopPanel.h"
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 
@@ -47,12 +49,16 @@ void CRVMainPanel::buildBody()
 void CRVMainPanel::buildFooter()
 {
     // The bottom panel: sets the help label, UNDO and REDO entries of the registry.
+    footer = std::make_unique<CRVBottomPanel> (processor);
+    addAndMakeVisible (*footer);
 }
 
 //==============================================================================
 void CRVMainPanel::buildHeader()
 {
     // The top panel: its preset display sets the preset box entry, then the header sets SAVE.
+    header = std::make_unique<CRVTopPanel> (processor);
+    addAndMakeVisible (header.get());
 }
 
 //==============================================================================

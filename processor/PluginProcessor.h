@@ -8,6 +8,9 @@
 #include "processor/CRVOSManager.h"
 #include "processor/CRVParameterTables.h"
 #include "processor/CRVProcessorGraph.h"
+#include "state/CRVControllerManager.h"
+#include "state/CRVPresetManager.h"
+#include "state/CRVPropManager.h"
 
 class CRVPresetManager;
 class CRVPropManager;

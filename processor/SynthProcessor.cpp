@@ -22,6 +22,10 @@ SynthProcessor::SynthProcessor (juce::AudioProcessorValueTreeState& state)
     {
         parameterValues[(size_t) row] = parameterState.getRawParameterValue (CRVParameterID[row]);
         controlLabels[(size_t) row] = CRVParameterID[row].toStdString();
+
+        const auto* parameter = parameterState.getParameter (CRVParameterID[row]);
+        defaultValues[(size_t) row] = parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue())
+                                                           : CRVParameterDefaultValue[row];
     }
 }
 
@@ -57,13 +61,20 @@ float SynthProcessor::levelToGain (float level) noexcept
     return 0.0125f * (std::exp (level / 10.0f * lnOf81) - 1.0f);
 }
 
+float SynthProcessor::toNoiseSample (std::uint64_t generatorOutput) noexcept
+{
+    // Scaled by hand: the conversion to double rounds to nearest, so u can reach exactly 1.
+    const auto u = (double) generatorOutput * 0x1p-64;
+    return 2.0f * (float) u - 1.0f;
+}
+
 float SynthProcessor::readParameter (int row) const noexcept
 {
     const auto* value = parameterValues[(size_t) row];
-    const auto v = value != nullptr ? value->load (std::memory_order_relaxed) : CRVParameterDefaultValue[row];
+    const auto v = value != nullptr ? value->load (std::memory_order_relaxed) : defaultValues[(size_t) row];
 
     // A non-finite value (from a misbehaving host) must neither open the gate nor poison a smoother.
-    return std::isfinite (v) ? v : CRVParameterDefaultValue[row];
+    return std::isfinite (v) ? v : defaultValues[(size_t) row];
 }
 
 void SynthProcessor::writeControls() noexcept
@@ -100,11 +111,7 @@ void SynthProcessor::render (juce::AudioBuffer<float>& buffer) noexcept
     writeControls();
 
     for (int i = 0; i < numSamples; ++i)
-    {
-        // u in [0, 1], both ends included: the conversion to double rounds to nearest.
-        const auto u = (double) noiseGenerator() * 0x1p-64;
-        inputBuffer[(size_t) i] = 2.0f * (float) u - 1.0f;
-    }
+        inputBuffer[(size_t) i] = toNoiseSample (noiseGenerator());
 
     float* inputs[] = { inputBuffer.data() };
     float* outputs[] = { outputBuffers[0].data(), outputBuffers[1].data() };

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -42,6 +43,9 @@ public:
     /** The kernel, for inspection; nullptr before the first prepare. */
     mydsp* getKernel() const noexcept { return kernel.get(); }
 
+    /** Maps one 64-bit generator output to a noise sample in [-1, 1]: 2 × (output × 2^-64) − 1. */
+    static float toNoiseSample (std::uint64_t generatorOutput) noexcept;
+
     /** Kernel value for the Level parameter (0 to 10): 0.0125 × (exp (v / 10 × ln 81) − 1). */
     static float levelToGain (float level) noexcept;
 
@@ -58,6 +62,7 @@ private:
 
     int maxBlockSize = 0;
     std::array<std::atomic<float>*, CRVNumHostParameters> parameterValues {};
+    std::array<float, CRVNumHostParameters> defaultValues {};
     std::array<std::string, CRVNumHostParameters> controlLabels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthProcessor)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 class CRVHissGardenAudioProcessor;
 
 /**
@@ -91,6 +93,23 @@ public:
     bool presetIsUnmodified = false;
     /** Root element "crv", reused for every save. */
     std::unique_ptr<juce::XmlElement> presetDocument;
+
+    /** The normalised value an attribute text gives a parameter: clamped to 0..1, or nothing
+        when the text does not read as a finite number. */
+    static std::optional<float> parseNormalisedValue (const juce::String& text);
+
+    /** What parameter.getValue() reports after setValue (normalisedValue). */
+    static float valueAfterSetting (const juce::AudioProcessorParameter& parameter, float normalisedValue);
+
+    /** The processor's parameter with exactly this ID, or nullptr. */
+    static juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& owner, const juce::String& parameterID);
+
+    /** Reads a preset file of at most maxDocumentBytes; false when it is missing or unreadable.
+        A larger file reads as empty data, which holds no document. */
+    static bool readPresetFile (const juce::File& file, juce::MemoryBlock& destination);
+
+    /** Whether Save As may use this name: not empty, "." or "..", and without path separators. */
+    static bool isUsablePresetName (const juce::String& name);
 
 private:
     bool writeDocumentTo (const juce::File& target);

@@ -1,5 +1,7 @@
 #include "controls/CRVEditorTables.h"
 
+#include "support/SnapshotSupport.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
 
@@ -138,6 +140,21 @@ TEST (EditorTables, IconsHaveHoles)
     EXPECT_TRUE (juce::Drawable::parseSVGPath (propPath).contains (256.0f, 130.0f));
     EXPECT_FALSE (juce::Drawable::parseSVGPath (MIDIPath).contains (12.0f, 14.5f));
     EXPECT_TRUE (juce::Drawable::parseSVGPath (MIDIPath).contains (12.0f, 3.0f));
+
+    // For a look at the five icons side by side.
+    juce::Image strip (juce::Image::ARGB, 5 * 64, 64, true);
+    juce::Graphics g (strip);
+    g.setColour (juce::Colours::black);
+    int slot = 0;
+
+    for (auto* svg : { &undoPath, &redoPath, &randPath, &propPath, &MIDIPath })
+    {
+        auto path = juce::Drawable::parseSVGPath (*svg);
+        const auto area = juce::Rectangle<float> (64.0f, 64.0f).withX (64.0f * (float) slot++).reduced (4.0f);
+        g.fillPath (path, path.getTransformToScaleToFit (area, true));
+    }
+
+    snapshot::writePng (strip, "icons");
 }
 
 TEST (EditorTables, ColourSchemeValues)

@@ -1,0 +1,289 @@
+#include "tests/processor/ProcessorTestUtils.h"
+
+#include "processor/SynthProcessor.h"
+
+#include <limits>
+#include <random>
+
+using namespace processor_test;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    float meterFor (float sample)
+    {
+        return std::log ((std::abs (sample) + 0.0125f) / 0.0125f) / 4.39444923f;
+    }
+
+    struct PreparedProcessor
+    {
+        explicit PreparedProcessor (bool gateOn = true, int maxBlock = blockSize, double sampleRate = rate)
+        {
+            setParameter (p, "GATE", gateOn ? 1.0f : 0.0f);
+            p.prepareToPlay (sampleRate, maxBlock);
+        }
+
+        CRVHissGardenAudioProcessor p;
+    };
+}
+
+TEST (AudioCallback, GateOffGivesExactZerosAndMeterZero)
+{
+    PreparedProcessor prepared (false);
+    prepared.p.parameterState.getRawParameterValue ("GAIN")->store (10.0f);
+
+    for (int b = 0; b < 20; ++b)
+    {
+        const auto block = renderBlock (prepared.p, 2, blockSize);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (block.getSample (c, i), 0.0f);
+    }
+
+    EXPECT_EQ (prepared.p.getOutputGainMeterLevel(), 0.0f);
+}
+
+TEST (AudioCallback, GateOnPlaysIdenticalChannelsAndPublishesLoad)
+{
+    PreparedProcessor prepared;
+    juce::AudioBuffer<float> block;
+
+    for (int b = 0; b < 40; ++b)
+        block = renderBlock (prepared.p, 2, blockSize);
+
+    const auto level = rms (block.getReadPointer (0), blockSize);
+    EXPECT_GT (level, 0.01);
+    EXPECT_LT (level, 1.0);
+
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_EQ (block.getSample (0, i), block.getSample (1, i));
+
+    const auto load = prepared.p.cpuLoadPercent.load();
+    EXPECT_TRUE (load >= 0.0f && load <= 100.0f) << load;
+}
+
+TEST (AudioCallback, LevelCurveAndSettledGain)
+{
+    EXPECT_FLOAT_EQ (SynthProcessor::levelToGain (0.0f), 0.0f);
+    EXPECT_NEAR (SynthProcessor::levelToGain (5.0f), 0.1f, 1.0e-6f);
+    EXPECT_NEAR (SynthProcessor::levelToGain (10.0f), 1.0f, 1.0e-6f);
+
+    // Same noise in both: once the gain smoothers settle, Level 5 is exactly a tenth of Level 10.
+    PreparedProcessor loud, quiet;
+    setParameter (loud.p, "GAIN", 10.0f);
+    setParameter (quiet.p, "GAIN", 5.0f);
+
+    const auto a = renderSamples (loud.p, 40, blockSize);
+    const auto b = renderSamples (quiet.p, 40, blockSize);
+
+    for (size_t i = a.size() - 1024; i < a.size(); ++i)
+        if (std::abs (a[i]) > 1.0e-3f)
+            ASSERT_NEAR (b[i] / a[i], 0.1f, 1.0e-4f) << i;
+}
+
+TEST (AudioCallback, TwoProcessorsRenderIdenticalOutput)
+{
+    PreparedProcessor a, b;
+    setParameter (a.p, "TONE", -3.0f);
+    setParameter (b.p, "TONE", -3.0f);
+
+    for (int size : { 512, 17, 1, 0, 300, 512 })
+    {
+        const auto x = renderBlock (a.p, 2, size);
+        const auto y = renderBlock (b.p, 2, size);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < size; ++i)
+                ASSERT_EQ (x.getSample (c, i), y.getSample (c, i)) << size << " " << i;
+    }
+}
+
+TEST (AudioCallback, NoiseIsTheGeneratorOutputScaledByHand)
+{
+    // u = output × 2^-64 with rounding to nearest: the largest output rounds to exactly 1.
+    EXPECT_EQ (SynthProcessor::toNoiseSample (0), -1.0f);
+    EXPECT_EQ (SynthProcessor::toNoiseSample (std::numeric_limits<std::uint64_t>::max()), 1.0f);
+    EXPECT_EQ (SynthProcessor::toNoiseSample (std::uint64_t (1) << 63), 0.0f);
+    EXPECT_NEAR (SynthProcessor::toNoiseSample (std::uint64_t (3) << 62), 0.5f, 1.0e-7f);
+
+    std::mt19937_64 reference (5489u);
+    const auto first = reference();
+    EXPECT_EQ (first, 14514284786278117030ULL);
+    EXPECT_NEAR (SynthProcessor::toNoiseSample (first), 2.0 * (14514284786278117030.0 / 18446744073709551616.0) - 1.0, 1.0e-7);
+}
+
+TEST (AudioCallback, MonoBusGetsTheFirstOutput)
+{
+    CRVHissGardenAudioProcessor mono, stereo;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (mono.setBusesLayout (layout));
+
+    for (auto* p : { &mono, &stereo })
+    {
+        setParameter (*p, "GATE", 1.0f);
+        p->prepareToPlay (rate, blockSize);
+    }
+
+    for (int b = 0; b < 5; ++b)
+    {
+        const auto m = renderBlock (mono, 1, blockSize);
+        const auto s = renderBlock (stereo, 2, blockSize);
+
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (m.getSample (0, i), s.getSample (0, i));
+    }
+}
+
+TEST (AudioCallback, ReleaseThenGateOnFadesInFromSilence)
+{
+    PreparedProcessor prepared;
+    setParameter (prepared.p, "ATTACK", 0.0f);
+    renderSamples (prepared.p, 40, blockSize);
+    const auto before = renderBlock (prepared.p, 2, blockSize);
+    EXPECT_GT (rms (before.getReadPointer (0), 64), 0.01);
+
+    prepared.p.releaseResources();
+    const auto after = renderSamples (prepared.p, 4, blockSize);
+
+    // Envelope and gain smoother restart from zero, so the level rises over about a thousand samples.
+    EXPECT_LT (std::abs (after[0]), 1.0e-5f);
+    EXPECT_LT (rms (after.data(), 64), 0.1 * rms (after.data() + 1536, 64));
+}
+
+TEST (AudioCallback, RePrepareAtAnotherRateSetsToneSmoothing)
+{
+    CRVHissGardenAudioProcessor p;
+    CRVProcessorGraph graph (p.parameterState, 0, 2);
+
+    for (double sampleRate : { 48000.0, 96000.0, 44100.0, 192000.0 })
+    {
+        graph.prepare (sampleRate, 256);
+        auto* kernel = graph.getSynth().getKernel();
+        ASSERT_NE (kernel, nullptr);
+        EXPECT_NEAR (readKernelControl (*kernel, "ALPHA_SMOOTH"), std::exp (-12.566371f / (float) sampleRate), 1.0e-7f)
+            << sampleRate;
+        EXPECT_FLOAT_EQ (readKernelControl (*kernel, "GAIN"), 0.5f);
+    }
+
+    EXPECT_NEAR (std::exp (-12.566371f / 48000.0f), 0.99973824f, 1.0e-7f);
+}
+
+TEST (AudioCallback, ParametersReachTheKernelConverted)
+{
+    CRVHissGardenAudioProcessor p;
+    CRVProcessorGraph graph (p.parameterState, 0, 2);
+    graph.prepare (rate, 64);
+
+    const struct { const char* id; float user; float kernel; } cases[] = {
+        { "GATE", 1.0f, 1.0f },
+        { "GAIN", 5.0f, 0.1f },
+        { "ATTACK", 250.0f, 0.25f },
+        { "RELEASE", 1500.0f, 1.5f },
+        { "TONE", -6.0f, -2.0f },
+        { "LOW_CUT_FREQ", 440.0f, 440.0f },
+        { "HIGH_CUT_FREQ", 9000.0f, 9000.0f },
+        { "LOW_CUT_ORDER", 3.0f, 3.0f },
+        { "HIGH_CUT_ORDER", 4.0f, 4.0f },
+    };
+
+    for (const auto& c : cases)
+        setParameter (p, c.id, c.user);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    graph.render (buffer);
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (readKernelControl (*graph.getSynth().getKernel(), c.id), c.kernel, 1.0e-4f * std::max (1.0f, std::abs (c.kernel))) << c.id;
+}
+
+TEST (AudioCallback, MeterFollowsTheInverseLevelCurve)
+{
+    PreparedProcessor prepared;
+    juce::AudioBuffer<float> block;
+
+    for (int b = 0; b < 20; ++b)
+        block = renderBlock (prepared.p, 2, blockSize);
+
+    const auto first = block.getSample (0, 0);
+    EXPECT_NEAR (prepared.p.getOutputGainMeterLevel(), meterFor (first), 1.0e-6f);
+
+    // A sample at the gain of Level L reads L / 10.
+    for (float level : { 0.0f, 2.5f, 5.0f, 8.0f, 10.0f })
+        EXPECT_NEAR (meterFor (SynthProcessor::levelToGain (level)), level / 10.0f, 1.0e-5f) << level;
+
+    // Gate off: the meter drops to 0 at once, while the sound still dies away.
+    setParameter (prepared.p, "GATE", 0.0f);
+    EXPECT_EQ (prepared.p.getOutputGainMeterLevel(), 0.0f);
+}
+
+TEST (AudioCallback, HostileBlocksRenderWithoutCrashing)
+{
+    // Before any prepare: silence, no crash.
+    {
+        CRVHissGardenAudioProcessor p;
+        setParameter (p, "GATE", 1.0f);
+        p.releaseResources();
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.7f, 256);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+        EXPECT_EQ (p.getOutputGainMeterLevel(), meterFor (0.0f));
+    }
+
+    // A block twice the prepared size renders in slices: the same samples as two regular blocks.
+    PreparedProcessor sliced (true, 256), regular (true, 256);
+    for (int b = 0; b < 3; ++b)
+    {
+        const auto big = renderBlock (sliced.p, 2, 512);
+        const auto first = renderBlock (regular.p, 2, 256);
+        const auto second = renderBlock (regular.p, 2, 256);
+
+        for (int i = 0; i < 256; ++i)
+        {
+            ASSERT_EQ (big.getSample (1, i), first.getSample (1, i));
+            ASSERT_EQ (big.getSample (1, 256 + i), second.getSample (1, i));
+        }
+    }
+
+    // An empty block renders nothing and keeps the levels.
+    const auto meter = sliced.p.getOutputGainMeterLevel();
+    renderBlock (sliced.p, 2, 0);
+    EXPECT_EQ (sliced.p.getOutputGainMeterLevel(), meter);
+}
+
+TEST (AudioCallback, NonFiniteParameterValuesTakeTheDefault)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+
+    // A NaN Gate does not open the gate.
+    {
+        PreparedProcessor prepared (false);
+        prepared.p.parameterState.getRawParameterValue ("GATE")->store (nan);
+        const auto samples = renderSamples (prepared.p, 10, blockSize);
+        for (auto s : samples)
+            ASSERT_EQ (s, 0.0f);
+        EXPECT_EQ (prepared.p.getOutputGainMeterLevel(), 0.0f);
+    }
+
+    // Non-finite Level, Tone or cut-off: the same output as their defaults, never NaN.
+    for (const char* id : { "GAIN", "TONE", "ATTACK", "LOW_CUT_FREQ", "HIGH_CUT_ORDER" })
+    {
+        for (float bad : { nan, inf, -inf })
+        {
+            PreparedProcessor hostile, reference;
+            hostile.p.parameterState.getRawParameterValue (id)->store (bad);
+            const auto a = renderSamples (hostile.p, 8, blockSize);
+            const auto b = renderSamples (reference.p, 8, blockSize);
+
+            for (size_t i = 0; i < a.size(); ++i)
+                ASSERT_EQ (a[i], b[i]) << id << " " << bad << " " << i;
+        }
+    }
+}
