@@ -6,6 +6,7 @@
 #include "panels/MainSection.h"
 #include "panels/MasterSection.h"
 #include "processor/PluginProcessor.h"
+#include "support/SnapshotSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,7 @@ TEST (PluginPanel, BuildsWithoutAParentAndLaysOutOnceParented)
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 500, 250));
     EXPECT_TRUE (panel.getMainSection().getToneKnob().getBounds().isEmpty());
     EXPECT_EQ (panel.getMasterSection().getParentComponent(), &panel.getSectionPanel());
+    snapshot::render (panel);   // paints with children of zero size
 
     // Parented at the very size it already had: the sections still lay out.
     juce::Component mainPanel;
