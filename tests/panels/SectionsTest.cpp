@@ -218,8 +218,12 @@ TEST (Sections, MasterLayoutClampsShortSections)
             EXPECT_GE (r.getHeight(), 0);
         }
 
-        if (layout.envelopeBox.getHeight() < 30)
+        // No room under the label (and the two e-margins): the envelope knobs get no height.
+        if (layout.envelopeBox.getHeight() <= 30 + 2 * (30 / 8))
+        {
             EXPECT_EQ (layout.attack.getHeight(), 0);
+            EXPECT_EQ (layout.release.getHeight(), 0);
+        }
     }
 
     // A section narrower than the meter's width: the meter takes it all.
