@@ -195,6 +195,16 @@ TEST (Editor, ReopeningLeavesTheRegistryOnTheLiveEditorOnly)
             ASSERT_NE (open.editor, nullptr);
             expectRegistryOnlyInside (registry, open.editor);
 
+            // Once all three strips are built, all five entries are set.
+            if (open.editor->getMainPanel()->getNumChildComponents() == 3)
+            {
+                EXPECT_NE (registry.helpLabel, nullptr);
+                EXPECT_NE (registry.undoButton, nullptr);
+                EXPECT_NE (registry.redoButton, nullptr);
+                EXPECT_NE (registry.presetBox, nullptr);
+                EXPECT_NE (registry.saveButton, nullptr);
+            }
+
             // A restore of the host state while the editor is open reaches only its widgets.
             juce::MemoryBlock state;
             processor.getStateInformation (state);
@@ -211,5 +221,33 @@ TEST (Editor, ReopeningLeavesTheRegistryOnTheLiveEditorOnly)
         processor.setStateInformation (state.getData(), (int) state.getSize());
         processor.setCurrentProgram (0);
         expectRegistryOnlyInside (registry, nullptr);
+    }
+}
+
+TEST (Editor, TinySizesLayOutAndPaintSafely)
+{
+    // Below the size limits only a host that ignores them can get here, but nothing may divide
+    // by a zero size or make an empty image: a strip without room paints nothing.
+    CRVHissGardenAudioProcessor processor;
+    OpenEditor open (processor);
+    auto* editor = open.editor;
+    ASSERT_NE (editor, nullptr);
+
+    for (auto [w, h] : { std::pair { 10, 10 }, { 500, 20 }, { 500, 6 }, { 3, 3 }, { 1, 1 }, { 0, 0 }, { 500, 346 } })
+    {
+        SCOPED_TRACE (juce::String (w) + "x" + juce::String (h));
+        editor->setSize (w, h);
+
+        auto* mainPanel = editor->getMainPanel();
+        EXPECT_EQ (mainPanel->getBounds(), juce::Rectangle<int> (w, h));
+
+        const auto layout = CRVMainPanel::computeLayout (w, h);
+        for (auto* child : mainPanel->getChildren())
+        {
+            const auto b = child->getBounds();
+            EXPECT_TRUE (b == layout.header || b == layout.body || b == layout.footer) << b.toString();
+        }
+
+        snapshot::render (*editor);
     }
 }

@@ -80,8 +80,12 @@ TEST (AudioCallback, LevelCurveAndSettledGain)
     const auto b = renderSamples (quiet.p, 40, blockSize);
 
     for (size_t i = a.size() - 1024; i < a.size(); ++i)
+    {
         if (std::abs (a[i]) > 1.0e-3f)
+        {
             ASSERT_NEAR (b[i] / a[i], 0.1f, 1.0e-4f) << i;
+        }
+    }
 }
 
 TEST (AudioCallback, TwoProcessorsRenderIdenticalOutput)
