@@ -10,6 +10,14 @@ int indexOf (const juce::Component& c)
     return juce::jlimit (0, CRVNumParameterRows - 1, (int) c.getProperties()[INDEX_PROPERTY]);
 }
 
+/** Whether a band value differs from its start value by at least the parameter's interval;
+    a thumb that only moved by float noise has not moved. */
+bool hasMoved (double now, float start, const CRVParameterSlider& knob)
+{
+    const auto row = indexOf (knob);
+    return CRVParameterSlider::roundToInterval (now, row) != CRVParameterSlider::roundToInterval ((double) start, row);
+}
+
 juce::String sideName (const CRVParameterSlider& knob, float from, float to)
 {
     const auto index = indexOf (knob);
@@ -21,6 +29,47 @@ juce::String sideName (const CRVParameterSlider& knob, float from, float to)
 }
 } // namespace
 
+//==============================================================================
+void CRVBandSlider::mouseDown (const juce::MouseEvent& e)
+{
+    pointerAtDown = pointer = isHorizontal() ? e.position.x : e.position.y;
+    grabbed = false;
+    juce::Slider::mouseDown (e);
+}
+
+void CRVBandSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    pointer = isHorizontal() ? e.position.x : e.position.y;
+    juce::Slider::mouseDrag (e);
+}
+
+double CRVBandSlider::snapValue (double attemptedValue, juce::Slider::DragMode dragMode)
+{
+    const auto thumb = getThumbBeingDragged();
+
+    if (dragMode != juce::Slider::absoluteDrag || (thumb != 1 && thumb != 2))
+        return attemptedValue;
+
+    if (! grabbed)
+    {
+        grabbed = true;
+        valueAtDown = thumb == 1 ? getMinValue() : getMaxValue();
+        thumbAtDown = valueToProportionOfLength (valueAtDown);
+    }
+
+    if (pointer == pointerAtDown)
+        return valueAtDown;
+
+    const auto start = getPositionOfValue (getMinimum());
+    const auto length = getPositionOfValue (getMaximum()) - start;
+
+    if (length == 0.0f)
+        return attemptedValue;
+
+    return proportionOfLengthToValue (juce::jlimit (0.0, 1.0, thumbAtDown + (double) ((pointer - pointerAtDown) / length)));
+}
+
+//==============================================================================
 CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor* p, int lowFrequencyIndex,
                                                     int highFrequencyIndex, int lowSlopeIndex, int highSlopeIndex)
     : processor (p)
@@ -60,7 +109,7 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
     };
     addAndMakeVisible (*highLabel);
 
-    bandSlider = std::make_unique<juce::Slider>();
+    bandSlider = std::make_unique<CRVBandSlider>();
     bandSlider->setSliderStyle (juce::Slider::TwoValueHorizontal);
     bandSlider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     bandSlider->setSliderSnapsToMousePosition (false);
@@ -131,10 +180,10 @@ void CRVParameterDoubleSlider::copyMovedThumbsToKnobs()
     const auto low = bandSlider->getMinValue();
     const auto high = bandSlider->getMaxValue();
 
-    if ((float) low != lowStartValue)
+    if (hasMoved (low, lowStartValue, *lowFrequencyKnob))
         lowFrequencyKnob->slider->setValue (low, juce::sendNotificationAsync);
 
-    if ((float) high != highStartValue)
+    if (hasMoved (high, highStartValue, *highFrequencyKnob))
         highFrequencyKnob->slider->setValue (high, juce::sendNotificationAsync);
 }
 
@@ -193,8 +242,8 @@ void CRVParameterDoubleSlider::endCallback()
     lowEndValue = (float) bandSlider->getMinValue();
     highEndValue = (float) bandSlider->getMaxValue();
 
-    const auto lowChanged = lowEndValue != lowStartValue;
-    const auto highChanged = highEndValue != highStartValue;
+    const auto lowChanged = hasMoved (lowEndValue, lowStartValue, *lowFrequencyKnob);
+    const auto highChanged = hasMoved (highEndValue, highStartValue, *highFrequencyKnob);
 
     juce::String name;
 

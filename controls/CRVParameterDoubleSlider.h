@@ -7,6 +7,28 @@
 class CRVHissGardenAudioProcessor;
 
 /**
+    The band's two-thumb slider. A press grabs the nearer thumb where it stands and a drag moves
+    it by the pointer's travel, so a click alone moves no thumb (the framework's own two-value
+    slider jumps the thumb to the pointer whatever setSliderSnapsToMousePosition says).
+*/
+class CRVBandSlider : public juce::Slider
+{
+public:
+    CRVBandSlider() = default;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    double snapValue (double attemptedValue, juce::Slider::DragMode dragMode) override;
+
+private:
+    float pointerAtDown = 0.0f, pointer = 0.0f;
+    double valueAtDown = 0.0, thumbAtDown = 0.0;
+    bool grabbed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVBandSlider)
+};
+
+/**
     The filter band: one two-thumb slider for the low-cut and high-cut frequencies under two
     labels that show the slopes at rest and the frequencies while hovered. A popup-menu click on
     a label opens that side's slope menu; a double-click on a label types a frequency, elsewhere
@@ -66,17 +88,20 @@ public:
     std::unique_ptr<CRVParameterSlider> lowFrequencyKnob;
     /** The low frequency knob's label, shown by this control. */
     CRVLabel* lowLabel = nullptr;
+    /** The band's minimum at the start and at the end of the last band edit. */
     float lowStartValue = 0.0f, lowEndValue = 0.0f;
     /** Hidden knob attached to the high-cut frequency. */
     std::unique_ptr<CRVParameterSlider> highFrequencyKnob;
     /** The high frequency knob's label, shown by this control. */
     CRVLabel* highLabel = nullptr;
+    /** The band's maximum at the start and at the end of the last band edit. */
     float highStartValue = 0.0f, highEndValue = 0.0f;
     /** Knob attached to the low-cut slope; not a child. */
     std::unique_ptr<CRVParameterSlider> lowSlopeKnob;
     /** Knob attached to the high-cut slope; not a child. */
     std::unique_ptr<CRVParameterSlider> highSlopeKnob;
-    /** The slope, as an index, that was current when the last slope menu opened. */
+    /** The slope, as an index, that was current when the last slope menu opened; one value
+        serves both sides. */
     int menuOrder = 0;
     /** The slope read by the last order-change step. */
     int newOrder = 0;

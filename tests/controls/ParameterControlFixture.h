@@ -9,6 +9,13 @@
 
 #include <memory>
 
+/** Delivers the messages queued so far (each pass of the loop handles at least one batch). */
+inline void dispatchMessages()
+{
+    for (int pass = 0; pass < 5; ++pass)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
 /** Stand-ins for the footer, preset display and header widgets that the registry points at. */
 struct RegistryWidgets
 {
@@ -67,7 +74,7 @@ protected:
     /** Lets queued asynchronous notifications arrive, then records them as the timer would. */
     void settle()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        dispatchMessages();
         flush();
     }
 

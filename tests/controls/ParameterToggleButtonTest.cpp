@@ -8,7 +8,7 @@ namespace
 void clickGate (CRVParameterToggleButton& gate)
 {
     gate.button->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    dispatchMessages();
 }
 } // namespace
 
