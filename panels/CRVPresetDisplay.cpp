@@ -71,6 +71,9 @@ CRVPresetDisplay::CRVPresetDisplay (CRVHissGardenAudioProcessor* p)
 
 CRVPresetDisplay::~CRVPresetDisplay()
 {
+    if (controllerManager->presetBox == presetBox.get())
+        controllerManager->presetBox = nullptr;
+
     commandManager.reset();
     prevPresetButton.reset();
     nextPresetButton.reset();

@@ -1,4 +1,6 @@
 #include "controls/CRVArrowButton.h"
+#include "controls/CRVEditorTables.h"
+#include "panels/CRVHeaderLookAndFeel.h"
 #include "panels/CRVPropertiesWindow.h"
 #include "processor/CRVParameterTables.h"
 #include "state/CRVPropManager.h"
@@ -331,4 +333,53 @@ TEST_F (RandomizeTest, PropertiesShowsAndHidesTheAboutWindowWhereItWas)
 
     h.aboutWindow->closeButtonPressed();
     EXPECT_FALSE (h.aboutWindow->isVisible());
+}
+
+//==============================================================================
+TEST (HeaderLookAndFeel, ButtonBoxesAndPresetBox)
+{
+    CRVHeaderLookAndFeel lnf;
+    juce::TextButton button ("INIT");
+    button.setSize (46, 33);
+
+    struct Case
+    {
+        bool over, down;
+        juce::Colour fill;
+    };
+
+    // The box's fill shows at its centre; the colour argument and the enabled state play no part.
+    const Case cases[] = { { false, false, RURColour_4 }, { true, false, RURColour_3 },
+                           { false, true, RURColour_6 },  { true, true, RURColour_6 } };
+
+    for (const auto& c : cases)
+    {
+        for (const bool enabled : { true, false })
+        {
+            button.setEnabled (enabled);
+            juce::Image image (juce::Image::ARGB, 46, 33, true);
+            juce::Graphics g (image);
+            lnf.drawButtonBackground (g, button, juce::Colours::red, c.over, c.down);
+
+            EXPECT_EQ (image.getPixelAt (23, 16).getARGB(), c.fill.getARGB());
+            EXPECT_EQ (image.getPixelAt (0, 16).getAlpha(), 0);      // outside the 1.5-pixel inset
+            EXPECT_EQ (image.getPixelAt (1, 16).getARGB(), 0xFF000000u); // the black outline
+        }
+    }
+
+    EXPECT_FLOAT_EQ (lnf.getTextButtonFont (button, 33).getHeight(), 11.0f);
+    EXPECT_FLOAT_EQ (lnf.getTextButtonFont (button, 35).getHeight(), 11.0f);
+    EXPECT_TRUE (lnf.getTextButtonFont (button, 33).isBold());
+
+    juce::ComboBox box;
+    box.setLookAndFeel (&lnf);
+    box.setBounds (0, 0, 121, 33);
+    auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (0, 0, 121, 33));
+    EXPECT_FLOAT_EQ (label->getFont().getHeight(), 16.5f);
+    EXPECT_EQ (label->getJustificationType(), juce::Justification::centred);
+    EXPECT_FLOAT_EQ (lnf.getLabelFont (*label).getHeight(), 12.0f);
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), SILKSCREEN_COLOUR);
+    box.setLookAndFeel (nullptr);
 }
