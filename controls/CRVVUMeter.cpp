@@ -6,7 +6,7 @@
 #include <cmath>
 
 CRVVUMeter::CRVVUMeter (CRVHissGardenAudioProcessor* processor)
-    : CRVVUMeter (std::function<float()> ([processor] { return processor->getOutputGainMeterLevel(); }))
+    : CRVVUMeter (std::function<float()> ([processor] { return processor != nullptr ? processor->getOutputGainMeterLevel() : 0.0f; }))
 {
 }
 

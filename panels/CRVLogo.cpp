@@ -1,6 +1,7 @@
 #include "panels/CRVLogo.h"
 
 #include "controls/CRVEditorTables.h"
+#include "panels/CRVHeaderLookAndFeel.h"
 #include "panels/CRVLogoPathData.h"
 
 namespace
@@ -54,7 +55,7 @@ CRVLogo::CRVLogo()
     logoDrawable->setPath (outline);
     logoDrawable->setFill (SHADE_COLOUR.darker (0.4f));
 
-    menuLookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
+    menuLookAndFeel = std::make_unique<CRVHeaderLookAndFeel>();
     linkMenu = std::make_unique<juce::PopupMenu>();
 
     // Each action holds its own copy of the address: it runs after the menu has closed, possibly

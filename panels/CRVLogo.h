@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class CRVHeaderLookAndFeel;
+
 /** The vector logo; a right click opens a menu of the maker's web links. */
 class CRVLogo : public juce::Component
 {
@@ -34,7 +36,7 @@ public:
 private:
     std::unique_ptr<juce::DrawablePath> logoDrawable;
     std::unique_ptr<juce::PopupMenu> linkMenu;
-    std::unique_ptr<juce::LookAndFeel_V4> menuLookAndFeel;
+    std::unique_ptr<CRVHeaderLookAndFeel> menuLookAndFeel;
     juce::URL websiteURL, facebookURL, twitterURL, instagramURL, youtubeURL, soundcloudURL;
     bool menuShowing = false;
 
