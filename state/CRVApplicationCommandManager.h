@@ -51,7 +51,7 @@ public:
                                    int fileID, int pathHash, juce::UndoManager* undoManager);
 
     /** When true, the preset display takes the box's next change as a silent load and clears it.
-        Nothing raises it at present. */
+        Never raised, so that every load stays an undo step of its own. */
     bool loadNextSilently = false;
 
 private:
