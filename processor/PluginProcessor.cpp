@@ -179,23 +179,45 @@ bool CRVHissGardenAudioProcessor::hasEditor() const
 //==============================================================================
 int CRVHissGardenAudioProcessor::getNumPrograms()
 {
-    return 0;
+    return presetManager->presetFiles.size();
 }
 
 int CRVHissGardenAudioProcessor::getCurrentProgram()
 {
-    return -1;
+    const auto index = presetManager->currentPresetIndex;
+
+    // A plug-in client turns this into the default of its program parameter, which must lie
+    // inside 0..1; inside the processor "no preset" stays -1.
+    if (index < 0 && wrapperType != wrapperType_Undefined)
+        return 0;
+
+    return index;
 }
 
 void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
 {
-    juce::ignoreUnused (index);
+    if (index < -1 || index >= presetManager->presetFiles.size() || index == presetManager->currentPresetIndex)
+        return;
+
+    presetManager->loadPreset (index);
+
+    // Name the loaded preset in the preset value tree, so that a later refresh of the preset
+    // display does not select the previous preset, nor a Save overwrite it.
+    if (index != -1 && presetManager->currentPresetIndex == index)
+    {
+        const auto file = presetManager->presetFiles[index];
+        presetValueTree.setProperty ("Preset File Name", presetManager->currentPresetName, &undoManager);
+        presetValueTree.setProperty ("Preset File ID", CRVPresetManager::getFileIdentifier (file), &undoManager);
+        presetValueTree.setProperty ("Preset File Hash", CRVPresetManager::getPathHash (file), &undoManager);
+    }
+
+    if (auto* box = controllerManager->presetBox)
+        box->setSelectedId (box->getItemId (index), juce::dontSendNotification);
 }
 
 const juce::String CRVHissGardenAudioProcessor::getProgramName (int index)
 {
-    juce::ignoreUnused (index);
-    return {};
+    return presetManager->presetFiles[index].getFileNameWithoutExtension();
 }
 
 void CRVHissGardenAudioProcessor::changeProgramName (int index, const juce::String& newName)
@@ -205,16 +227,112 @@ void CRVHissGardenAudioProcessor::changeProgramName (int index, const juce::Stri
 
 void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    juce::ignoreUnused (destData);
+    stateXml->deleteAllChildElements();
+    presetManager->getPreset (stateXml.get());
+    copyXmlToBinary (*stateXml, destData);
 }
 
 void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    juce::ignoreUnused (data, sizeInBytes);
+    const auto document = sizeInBytes > 0 ? CRVPresetManager::readPresetDocument (data, (size_t) sizeInBytes)
+                                          : std::unique_ptr<juce::XmlElement>();
+
+    if (document != nullptr)
+    {
+        for (auto* parameter : getParameters())
+        {
+            const auto value = parameter->getDefaultValue();
+            parameter->beginChangeGesture();
+            parameter->setValue (value);
+            parameter->sendValueChangedMessageToListeners (value);
+            parameter->endChangeGesture();
+        }
+
+        presetManager->setCurrentPresetIndex (-1);
+        presetManager->loadPresetForXml (document->getChildElement (1));
+
+        juce::String name ("Untitled");
+        int id = 0, hash = 0;
+
+        if (auto* filedata = document->getChildElement (2))
+        {
+            name = filedata->getStringAttribute ("name", name);
+            id = filedata->getStringAttribute ("id").getIntValue();
+            hash = filedata->getStringAttribute ("hash").getIntValue();
+        }
+
+        presetValueTree.setProperty ("Preset File Name", name, &undoManager);
+        presetValueTree.setProperty ("Preset File ID", id, &undoManager);
+        presetValueTree.setProperty ("Preset File Hash", hash, &undoManager);
+
+        if (getActiveEditor() != nullptr || controllerManager->presetBox != nullptr)
+            updatePresetDisplay();
+
+        // The parameter state copies new values into its tree, through the undo history, from its
+        // timer; copying them now keeps that from recording the restore after the history is cleared.
+        parameterState.copyState();
+    }
+
+    undoManager.clearUndoHistory();
 }
 
 void CRVHissGardenAudioProcessor::updatePresetDisplay()
 {
+    const int id = presetValueTree.getProperty ("Preset File ID", 0);
+    const int hash = presetValueTree.getProperty ("Preset File Hash", 0);
+    auto& files = presetManager->presetFiles;
+
+    // 0 is what a file that cannot be examined reports; and a file system may give a deleted
+    // file's identifier to a new file, which the path hash tells apart.
+    int index = -1;
+
+    if (id != 0)
+        for (int i = 0; i < files.size(); ++i)
+            if (CRVPresetManager::getFileIdentifier (files.getReference (i)) == id
+                && (hash == 0 || CRVPresetManager::getPathHash (files.getReference (i)) == hash))
+                index = i;
+
+    bool unchanged = false;
+    juce::MemoryBlock data;
+
+    if (CRVPresetManager::readPresetFile (files[index], data))
+    {
+        unchanged = true;
+
+        if (auto document = CRVPresetManager::readPresetDocument (data.getData(), data.getSize()))
+        {
+            if (auto* program = document->getChildElement (1))
+            {
+                for (int i = 0; i < program->getNumAttributes(); ++i)
+                {
+                    auto* parameter = CRVPresetManager::findParameter (*this, program->getAttributeName (i));
+                    const auto value = CRVPresetManager::parseNormalisedValue (program->getAttributeValue (i));
+
+                    // Compared as loading would have set it: the parameter's own rounding of a
+                    // stored value must not count as an edit.
+                    if (parameter != nullptr && value.has_value()
+                        && parameter->getValue() != CRVPresetManager::valueAfterSetting (*parameter, *value))
+                        unchanged = false;
+                }
+            }
+        }
+    }
+
+    presetManager->setCurrentPresetIndex (index);
+    controllerManager->setUnsavedText (presetManager->currentPresetName, unchanged);
+
+    if (unchanged)
+        if (auto* box = controllerManager->presetBox)
+            box->setSelectedId (box->getItemId (index), juce::dontSendNotification);
+
+    if (id == 0)
+    {
+        if (auto* save = controllerManager->saveButton)
+            save->setEnabled (false);
+
+        controllerManager->hasUnsavedChanges = false;
+        controllerManager->presetSelected = false;
+    }
 }
 
 //==============================================================================

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 class CRVHissGardenAudioProcessor;
 
 /**
@@ -57,8 +59,10 @@ public:
     void loadPresetForXml (const juce::XmlElement* element) const;
 
     //==============================================================================
-    /** Unwraps a binary XML blob as the framework's getXmlFromBinary() does, but refuses blobs
-        larger than maxDocumentBytes and documents that could nest too deeply to parse safely. */
+    /** Unwraps a binary XML blob as the framework's getXmlFromBinary() does, but first refuses
+        what its parser cannot take safely: blobs larger than maxDocumentBytes, text that is not
+        well-formed UTF-8, a DTD, processing instructions after the XML declaration, unclosed
+        character references, and documents that could nest too deeply. */
     static std::unique_ptr<juce::XmlElement> readPresetDocument (const void* data, size_t sizeInBytes);
 
     /** The file's identifier (its file-system serial number), low 32 bits; 0 when unknown. */
@@ -91,6 +95,23 @@ public:
     bool presetIsUnmodified = false;
     /** Root element "crv", reused for every save. */
     std::unique_ptr<juce::XmlElement> presetDocument;
+
+    /** The normalised value an attribute text gives a parameter: clamped to 0..1, or nothing
+        when the text does not read as a finite number. */
+    static std::optional<float> parseNormalisedValue (const juce::String& text);
+
+    /** What parameter.getValue() reports after setValue (normalisedValue). */
+    static float valueAfterSetting (const juce::AudioProcessorParameter& parameter, float normalisedValue);
+
+    /** The processor's parameter with exactly this ID, or nullptr. */
+    static juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& owner, const juce::String& parameterID);
+
+    /** Reads a preset file of at most maxDocumentBytes; false when it is missing or unreadable.
+        A larger file reads as empty data, which holds no document. */
+    static bool readPresetFile (const juce::File& file, juce::MemoryBlock& destination);
+
+    /** Whether Save As may use this name: not empty, "." or "..", and without path separators. */
+    static bool isUsablePresetName (const juce::String& name);
 
 private:
     bool writeDocumentTo (const juce::File& target);

@@ -1,0 +1,217 @@
+// Host state and the program list, seen from JUCE's own VST3 host.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace
+{
+juce::File presetFolder()
+{
+    return juce::File (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
+                       + "/Application Support/Corvane/HissGarden/presets");
+}
+
+/** A preset file as the plug-in writes it, with a Tone value of its own. */
+void writePreset (const juce::String& name, double tone)
+{
+    juce::XmlElement root ("crv");
+    root.createNewChildElement ("metadata");
+    root.createNewChildElement ("program")->setAttribute ("TONE", tone);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+    presetFolder().createDirectory();
+    presetFolder().getChildFile (name + ".crvhgpreset").replaceWithData (block.getData(), block.getSize());
+}
+
+/** The host's state blob around a component state of our choosing. */
+juce::MemoryBlock hostStateAround (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+    return block;
+}
+
+/** The plug-in's own document inside a host state blob. */
+std::unique_ptr<juce::XmlElement> documentInside (const juce::MemoryBlock& hostState)
+{
+    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+
+class VST3HostState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::unsetenv ("XDG_CONFIG_HOME");
+        ASSERT_TRUE (presetFolder().getFullPathName().contains ("hissgarden-home-"));
+        presetFolder().getParentDirectory().deleteRecursively();
+
+        const auto bundle = juce::File (HISSGARDEN_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+        format.findAllTypesForFile (descriptions, bundle.getFullPathName());
+        ASSERT_EQ (descriptions.size(), 1);
+    }
+
+    void TearDown() override
+    {
+        presetFolder().getParentDirectory().deleteRecursively();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> create()
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static std::vector<float> values (juce::AudioPluginInstance& instance)
+    {
+        std::vector<float> result;
+
+        for (int i = 0; i < 9; ++i)
+            result.push_back (instance.getParameters()[i]->getValue());
+
+        return result;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+} // namespace
+
+TEST_F (VST3HostState, StateMovesToASecondInstance)
+{
+    auto first = create();
+    ASSERT_NE (first, nullptr);
+
+    const std::vector<float> edits { 1.0f, 0.25f, 0.7f, 0.1f, 0.875f, 0.3f, 0.6f, 0.5f, 1.0f };
+    for (int i = 0; i < 9; ++i)
+        first->getParameters()[i]->setValueNotifyingHost (edits[(size_t) i]);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+
+    auto doc = documentInside (state);
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (doc->getTagName(), "crv");
+    EXPECT_EQ (doc->getNumChildElements(), 3);
+
+    auto second = create();
+    ASSERT_NE (second, nullptr);
+    EXPECT_NE (values (*second), values (*first));
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    // The plug-in's own values (snapped to each parameter's grid) come across exactly ...
+    juce::MemoryBlock restoredState;
+    second->getStateInformation (restoredState);
+    auto restoredDoc = documentInside (restoredState);
+    ASSERT_NE (restoredDoc, nullptr);
+    EXPECT_TRUE (restoredDoc->getChildElement (1)->isEquivalentTo (doc->getChildElement (1), false));
+
+    // ... and the host sees what it set, up to that grid.
+    const auto restored = values (*second), original = values (*first);
+    for (size_t i = 0; i < 9; ++i)
+        EXPECT_NEAR (restored[i], original[i], 1.0e-4f) << i;
+}
+
+TEST_F (VST3HostState, GarbageStateChangesNothing)
+{
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    instance->getParameters()[4]->setValueNotifyingHost (0.8f);
+    const auto before = values (*instance);
+
+    const char zeros[4] = {};
+    juce::MemoryBlock deep;
+    {
+        juce::String text ("<crv><metadata/><program TONE=\"0.1\"/>");
+        text << juce::String::repeatedString ("<a>", 30000);
+        const auto utf8 = text.toStdString();
+        juce::MemoryOutputStream out (deep, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) utf8.size());
+        out.write (utf8.data(), utf8.size());
+        out.writeByte (0);
+    }
+
+    const std::vector<juce::MemoryBlock> componentStates {
+        {}, juce::MemoryBlock (zeros, 4), juce::MemoryBlock ("not a state at all", 18), deep };
+
+    for (const auto& component : componentStates)
+    {
+        const auto state = hostStateAround (component);
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (values (*instance), before);
+    }
+
+    // Garbage that is not even the host's own wrapper.
+    instance->setStateInformation (zeros, 4);
+    instance->setStateInformation ("\x56\x43\x32\x21\xff\xff\xff\x7f", 8);
+    EXPECT_EQ (values (*instance), before);
+}
+
+TEST_F (VST3HostState, ProgramListIsThePresetList)
+{
+    struct Case { int presets; int programs; };
+
+    for (const auto& c : { Case { 0, 0 }, Case { 1, 0 }, Case { 2, 2 }, Case { 5, 5 } })
+    {
+        SCOPED_TRACE (c.presets);
+        presetFolder().deleteRecursively();
+        std::set<juce::String> names;
+
+        for (int i = 0; i < c.presets; ++i)
+        {
+            const auto name = "Preset " + juce::String (i);
+            writePreset (name, 0.1 + 0.2 * i);
+            names.insert (name);
+        }
+
+        auto instance = create();
+        ASSERT_NE (instance, nullptr);
+        ASSERT_EQ (instance->getNumPrograms(), c.programs);
+
+        std::set<juce::String> programNames;
+        for (int i = 0; i < instance->getNumPrograms(); ++i)
+            programNames.insert (instance->getProgramName (i));
+
+        if (c.programs > 0)
+            EXPECT_EQ (programNames, names);
+
+        // Every parameter, the program parameter among them, has a default inside 0..1.
+        for (auto* parameter : instance->getParameters())
+        {
+            EXPECT_GE (parameter->getDefaultValue(), 0.0f) << parameter->getName (64);
+            EXPECT_LE (parameter->getDefaultValue(), 1.0f) << parameter->getName (64);
+        }
+
+        // Choosing a program loads that preset.
+        if (c.programs > 1)
+        {
+            for (int i : { c.programs - 1, 1 })
+            {
+                instance->setCurrentProgram (i);
+                juce::MemoryBlock state;
+                instance->getStateInformation (state);
+                auto doc = documentInside (state);
+                ASSERT_NE (doc, nullptr);
+
+                const auto expectedTone = 0.1 + 0.2 * instance->getProgramName (i).getTrailingIntValue();
+                EXPECT_NEAR (doc->getChildElement (1)->getDoubleAttribute ("TONE"), expectedTone, 1.0e-6) << i;
+                EXPECT_EQ (doc->getChildElement (2)->getStringAttribute ("name"), instance->getProgramName (i));
+            }
+        }
+    }
+}

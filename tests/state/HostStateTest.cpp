@@ -1,0 +1,305 @@
+#include "tests/state/StateTestSupport.h"
+
+#include <random>
+
+using namespace statetest;
+
+namespace
+{
+class HostState : public StateTest
+{
+protected:
+    void TearDown() override
+    {
+        processor.reset();
+        StateTest::TearDown();
+    }
+
+    CRVHissGardenAudioProcessor& make()
+    {
+        processor = std::make_unique<CRVHissGardenAudioProcessor>();
+        return *processor;
+    }
+
+    /** Saves the current values as a preset and loads it the way the preset display does. */
+    static void savePresetAndSelect (CRVHissGardenAudioProcessor& p, const juce::String& name)
+    {
+        auto& m = *p.presetManager;
+        ASSERT_TRUE (m.saveAsPreset (name));
+        const auto index = m.getPresetIndex (name);
+        m.loadPreset (index);
+        p.presetValueTree.setProperty ("Preset File Name", m.currentPresetName, nullptr);
+        p.presetValueTree.setProperty ("Preset File ID", CRVPresetManager::getFileIdentifier (m.presetFiles[index]), nullptr);
+        p.presetValueTree.setProperty ("Preset File Hash", CRVPresetManager::getPathHash (m.presetFiles[index]), nullptr);
+    }
+
+    static void restore (juce::AudioProcessor& p, const juce::MemoryBlock& state)
+    {
+        p.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    /** What the editor's preset widgets show. */
+    struct Display
+    {
+        explicit Display (const RegistryWidgets& w)
+            : selectedId (w.box.getSelectedId()), text (w.box.getText()),
+              nothingSelectedText (w.box.getTextWhenNothingSelected()), saveEnabled (w.save.isEnabled()),
+              unsaved (w.processor.controllerManager->hasUnsavedChanges),
+              presetName (w.processor.presetManager->currentPresetName),
+              presetIndex (w.processor.presetManager->currentPresetIndex)
+        {
+        }
+
+        bool operator== (const Display& o) const
+        {
+            return std::tie (selectedId, text, nothingSelectedText, saveEnabled, unsaved, presetName, presetIndex)
+                == std::tie (o.selectedId, o.text, o.nothingSelectedText, o.saveEnabled, o.unsaved, o.presetName, o.presetIndex);
+        }
+
+        int selectedId;
+        juce::String text, nothingSelectedText;
+        bool saveEnabled, unsaved;
+        juce::String presetName;
+        int presetIndex;
+    };
+
+    std::unique_ptr<CRVHissGardenAudioProcessor> processor;
+};
+} // namespace
+
+TEST_F (HostState, RoundTripRestoresEveryParameter)
+{
+    auto& p = make();
+    setParameter (p, "GATE", 1.0f);
+    setParameter (p, "GAIN", 0.123f);
+    setParameter (p, "ATTACK", 0.66f);
+    setParameter (p, "TONE", 0.9f);
+    setParameter (p, "LOW_CUT_FREQ", 0.0311f);
+    setParameter (p, "HIGH_CUT_ORDER", 0.5f);
+
+    const auto first = stateOf (p);
+    EXPECT_EQ (stateOf (p), first);
+
+    setParameter (p, "GAIN", 0.5f);
+    const auto second = stateOf (p);
+    EXPECT_NE (second, first);
+
+    auto doc = CRVPresetManager::readPresetDocument (second.getData(), second.getSize());
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (doc->getNumChildElements(), 3);
+
+    CRVHissGardenAudioProcessor other;
+    setParameter (other, "RELEASE", 0.9f); // not in the state's defaults: must return to default
+    restore (other, second);
+    EXPECT_EQ (parameterValues (other), parameterValues (p));
+    EXPECT_EQ (stateOf (other), second);
+}
+
+TEST_F (HostState, RestoreResetsParametersTheDocumentDoesNotName)
+{
+    auto& p = make();
+    setParameter (p, "GAIN", 0.1f);
+    setParameter (p, "TONE", 0.1f);
+    restore (p, wrapXml (*documentWithProgram ({ { "TONE", "0.75" } })));
+
+    EXPECT_FLOAT_EQ (parameter (p, "TONE").getValue(), 0.75f);
+    EXPECT_EQ (parameter (p, "GAIN").getValue(), parameter (p, "GAIN").getDefaultValue());
+    EXPECT_EQ (p.presetValueTree.getProperty ("Preset File Name").toString(), "Untitled");
+    EXPECT_EQ ((int) p.presetValueTree.getProperty ("Preset File ID"), 0);
+}
+
+TEST_F (HostState, NothingToUndoAfterARestoreOnceTheMessageLoopRan)
+{
+    auto& p = make();
+    p.undoManager.beginNewTransaction ("edit");
+    setParameter (p, "GAIN", 0.2f);
+    runMessageLoop (400);
+    ASSERT_TRUE (p.undoManager.canUndo()); // edits reach the history from the parameter state's timer
+
+    CRVHissGardenAudioProcessor source;
+    setParameter (source, "GAIN", 0.7f);
+    setParameter (source, "TONE", 0.3f);
+
+    for (const auto& state : { stateOf (source), juce::MemoryBlock (4, true) })
+    {
+        restore (p, state);
+        runMessageLoop (700);
+        EXPECT_FALSE (p.undoManager.canUndo());
+        EXPECT_FALSE (p.undoManager.canRedo());
+    }
+
+    EXPECT_FLOAT_EQ (parameter (p, "GAIN").getValue(), parameter (source, "GAIN").getValue());
+}
+
+TEST_F (HostState, RestoredPresetIdentityIsShownAlikeWithOrWithoutEditor)
+{
+    auto& p = make();
+    setParameter (p, "TONE", 0.6f);
+    savePresetAndSelect (p, "Lead");
+    savePresetAndSelect (p, "Pads");
+
+    const auto unedited = stateOf (p);
+    setParameter (p, "GAIN", 0.31f);
+    const auto edited = stateOf (p);
+    p.presetManager->setCurrentPresetIndex (-1);
+    p.presetValueTree.setProperty ("Preset File ID", 0, nullptr);
+    const auto untitled = stateOf (p);
+
+    struct Case { const char* what; juce::MemoryBlock state; bool selected; bool saveEnabled; juce::String name; };
+    const std::vector<Case> cases {
+        { "unedited", unedited, true, false, "Pads" },
+        { "edited", edited, false, true, "Pads" },
+        { "no preset", untitled, false, false, "Untitled" },
+    };
+
+    for (const auto& c : cases)
+    {
+        CRVHissGardenAudioProcessor open, closed;
+
+        RegistryWidgets openWidgets (open);
+        restore (open, c.state);
+        const Display shownOpen (openWidgets);
+
+        restore (closed, c.state);
+        EXPECT_EQ (closed.presetManager->currentPresetIndex, -1) << c.what;
+        RegistryWidgets closedWidgets (closed);
+        closed.updatePresetDisplay();
+        const Display shownClosed (closedWidgets);
+
+        EXPECT_TRUE (shownOpen == shownClosed) << c.what;
+        EXPECT_EQ (shownOpen.presetName, c.name) << c.what;
+        EXPECT_EQ (shownOpen.selectedId != 0, c.selected) << c.what;
+        EXPECT_EQ (shownOpen.saveEnabled, c.saveEnabled) << c.what;
+        EXPECT_EQ (shownOpen.unsaved, c.saveEnabled) << c.what;
+        EXPECT_EQ (shownOpen.nothingSelectedText, c.name + "*") << c.what;
+
+        if (c.selected)
+            EXPECT_EQ (shownOpen.text, c.name) << c.what;
+        else
+            EXPECT_EQ (shownOpen.text, "") << c.what;
+    }
+}
+
+TEST_F (HostState, UneditedPresetIsNeverReportedModified)
+{
+    auto& p = make();
+    RegistryWidgets widgets (p);
+    std::mt19937 random (1234);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+    for (int i = 0; i < 150; ++i)
+    {
+        for (auto id : { "LOW_CUT_FREQ", "HIGH_CUT_FREQ", "TONE", "GAIN", "ATTACK" })
+            setParameter (p, id, unit (random));
+
+        savePresetAndSelect (p, "Probe");
+        widgets.refreshBox();
+        p.updatePresetDisplay();
+        ASSERT_FALSE (p.controllerManager->hasUnsavedChanges) << "round " << i;
+        ASSERT_EQ (widgets.box.getText(), "Probe");
+
+        // A real edit still counts.
+        setParameter (p, "LOW_CUT_FREQ", p.getParameters()[5]->getValue() > 0.5f ? 0.1f : 0.9f);
+        p.updatePresetDisplay();
+        ASSERT_TRUE (p.controllerManager->hasUnsavedChanges) << "round " << i;
+    }
+}
+
+TEST_F (HostState, AFileWithAnotherPathIsNotTheSamePreset)
+{
+    auto& p = make();
+    savePresetAndSelect (p, "Mine");
+    RegistryWidgets widgets (p);
+
+    p.presetValueTree.setProperty ("Preset File Hash", (int) p.presetValueTree.getProperty ("Preset File Hash") + 1, nullptr);
+    p.updatePresetDisplay();
+    EXPECT_EQ (p.presetManager->currentPresetIndex, -1);
+    EXPECT_EQ (p.presetManager->currentPresetName, "Untitled");
+
+    p.presetValueTree.setProperty ("Preset File Hash", 0, nullptr); // no hash stored: the identifier decides
+    p.updatePresetDisplay();
+    EXPECT_EQ (p.presetManager->currentPresetName, "Mine");
+}
+
+TEST_F (HostState, ProgramsAreThePresetList)
+{
+    auto& p = make();
+    EXPECT_EQ (p.getNumPrograms(), 0);
+    EXPECT_EQ (p.getCurrentProgram(), -1);
+    EXPECT_EQ (p.getProgramName (0), "");
+
+    setParameter (p, "TONE", 0.1f);
+    ASSERT_TRUE (p.presetManager->saveAsPreset ("One"));
+    setParameter (p, "TONE", 0.9f);
+    ASSERT_TRUE (p.presetManager->saveAsPreset ("Two"));
+
+    EXPECT_EQ (p.getNumPrograms(), 2);
+    const auto one = p.presetManager->getPresetIndex ("One");
+    EXPECT_EQ (p.getProgramName (one), "One");
+    EXPECT_EQ (p.getProgramName (-1), "");
+    EXPECT_EQ (p.getProgramName (2), "");
+    EXPECT_EQ (p.getProgramName (-7), "");
+
+    p.changeProgramName (one, "Renamed");
+    EXPECT_EQ (p.getProgramName (one), "One");
+
+    p.setCurrentProgram (one);
+    EXPECT_EQ (p.getCurrentProgram(), one);
+    EXPECT_FLOAT_EQ (parameter (p, "TONE").getValue(), 0.1f);
+
+    // The same index again is ignored, edits and all.
+    setParameter (p, "TONE", 0.5f);
+    p.setCurrentProgram (one);
+    EXPECT_FLOAT_EQ (parameter (p, "TONE").getValue(), 0.5f);
+
+    for (int outside : { -2, 2, 100 })
+    {
+        p.setCurrentProgram (outside);
+        EXPECT_EQ (p.getCurrentProgram(), one);
+        EXPECT_FLOAT_EQ (parameter (p, "TONE").getValue(), 0.5f);
+    }
+}
+
+TEST_F (HostState, ProgramChangeNamesTheLoadedPreset)
+{
+    auto& p = make();
+    setParameter (p, "TONE", 0.1f);
+    savePresetAndSelect (p, "First");
+    setParameter (p, "TONE", 0.9f);
+    ASSERT_TRUE (p.presetManager->saveAsPreset ("Second"));
+    p.presetManager->storeLocalPreset();
+
+    RegistryWidgets widgets (p);
+    const auto second = p.presetManager->getPresetIndex ("Second");
+    const auto secondFile = p.presetManager->presetFiles[second];
+
+    p.setCurrentProgram (second);
+    EXPECT_EQ (widgets.box.getSelectedId(), second + 1);
+    EXPECT_EQ (p.presetValueTree.getProperty ("Preset File Name").toString(), "Second");
+    EXPECT_EQ ((int) p.presetValueTree.getProperty ("Preset File ID"), CRVPresetManager::getFileIdentifier (secondFile));
+    EXPECT_EQ ((int) p.presetValueTree.getProperty ("Preset File Hash"), CRVPresetManager::getPathHash (secondFile));
+
+    // A later refresh (after an undo step, or when an editor opens) keeps the loaded preset.
+    p.updatePresetDisplay();
+    EXPECT_EQ (p.presetManager->currentPresetName, "Second");
+    EXPECT_FALSE (p.controllerManager->hasUnsavedChanges);
+    EXPECT_EQ (widgets.box.getText(), "Second");
+
+    // And Save writes to it, not to the preset loaded before.
+    const auto firstBytes = p.presetManager->presetFiles[p.presetManager->getPresetIndex ("First")].loadFileAsString();
+    setParameter (p, "GAIN", 0.05f);
+    ASSERT_TRUE (p.presetManager->savePreset());
+    EXPECT_EQ (p.presetManager->presetFiles[p.presetManager->getPresetIndex ("First")].loadFileAsString(), firstBytes);
+}
+
+TEST_F (HostState, ProgramChangeWithoutEditorTouchesNoWidget)
+{
+    auto& p = make();
+    ASSERT_TRUE (p.presetManager->saveAsPreset ("Only"));
+    ASSERT_TRUE (p.presetManager->saveAsPreset ("Other"));
+
+    p.setCurrentProgram (0);
+    EXPECT_EQ (p.presetManager->currentPresetIndex, 0);
+    EXPECT_EQ (p.controllerManager->presetBox, nullptr);
+    EXPECT_EQ (p.controllerManager->saveButton, nullptr);
+}
