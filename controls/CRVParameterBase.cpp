@@ -1,0 +1,93 @@
+#include "controls/CRVParameterBase.h"
+
+#include "controls/CRVEditorTables.h"
+#include "processor/PluginProcessor.h"
+#include "resources/CRVFonts.h"
+#include "state/CRVControllerManager.h"
+#include "state/CRVPresetManager.h"
+
+CRVParameterBase::CRVParameterBase (CRVHissGardenAudioProcessor* p, int parameterIndex)
+    : regularFont (CRVFonts::createRegularFont()),
+      italicFont (CRVFonts::createItalicFont()),
+      processor (p)
+{
+    jassert (processor != nullptr && juce::isPositiveAndBelow (parameterIndex, CRVNumParameterRows));
+
+    setComponentID (CRVParameterID[parameterIndex]);
+    setName (CRVParameterLabel[parameterIndex]);
+    setTitle (CRVParameterTitle[parameterIndex]);
+    setDescription (CRVParameterDescription[parameterIndex]);
+    setHelpText (CRVParameterTooltip[parameterIndex]);
+
+    const auto& unit = CRVParameterSuffix[parameterIndex];
+    getProperties().set (INDEX_PROPERTY, parameterIndex);
+    getProperties().set (SIGNED_PROPERTY, false);
+    getProperties().set (SUFFIX_PROPERTY, unit.isEmpty() ? juce::String() : " " + unit);
+
+    // The control hears the mouse events of all its children too, so hovering the knob's slider
+    // or label shows the help text.
+    addMouseListener (this, true);
+
+    processor->controllerManager->parameterControls.add (this);
+}
+
+CRVParameterBase::~CRVParameterBase()
+{
+    processor->controllerManager->parameterControls.removeAllInstancesOf (this);
+}
+
+void CRVParameterBase::mouseEnter (const juce::MouseEvent&)
+{
+    if (auto* helpLabel = processor->controllerManager->helpLabel)
+        helpLabel->setText (getHelpText(), juce::dontSendNotification);
+
+    repaint();
+}
+
+void CRVParameterBase::mouseExit (const juce::MouseEvent&)
+{
+    if (auto* helpLabel = processor->controllerManager->helpLabel)
+        helpLabel->setText ({}, juce::dontSendNotification);
+
+    repaint();
+}
+
+bool CRVParameterBase::isPointerOver() const
+{
+    return isMouseOver (true);
+}
+
+void CRVParameterBase::updateSavedState()
+{
+    auto& registry = *processor->controllerManager;
+    registry.setUnsavedText (processor->presetManager->currentPresetName, false);
+    processor->presetManager->presetIsUnmodified = false;
+
+    // Without a current preset file there is nothing SAVE could overwrite.
+    if ((int) processor->presetValueTree.getProperty ("Preset File ID", 0) == 0)
+    {
+        if (registry.saveButton != nullptr)
+            registry.saveButton->setEnabled (false);
+
+        registry.hasUnsavedChanges = false;
+    }
+}
+
+void CRVParameterBase::setUndoDescription (juce::String valueText)
+{
+    const auto name = juce::String ("'<TITLE>: <VALUE><SUFFIX>'")
+                          .replaceFirstOccurrenceOf ("<TITLE>", getTitle())
+                          .replaceFirstOccurrenceOf ("<VALUE>", valueText)
+                          .replaceFirstOccurrenceOf ("<SUFFIX>", getProperties()[SUFFIX_PROPERTY].toString());
+
+    nameUndoTransaction (processor, name);
+}
+
+void CRVParameterBase::nameUndoTransaction (CRVHissGardenAudioProcessor* p, const juce::String& name)
+{
+    if (auto* undo = p->parameterState.undoManager)
+        undo->setCurrentTransactionName (name);
+
+    p->controllerManager->updateUndoTooltip (name, true, false);
+    p->controllerManager->updateRedoTooltip ({}, false, false);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class CRVHissGardenAudioProcessor;
+
+/**
+    Component base of the controls that stand for one row of the parameter tables (the knob and
+    the Gate toggle): identity and component properties from the tables, the parameter-label
+    fonts, an entry in the widget registry for as long as the control lives, the help text in the
+    footer while hovered, and the two steps that end every edit made through a control.
+*/
+class CRVParameterBase : public juce::Component
+{
+public:
+    /** Builds the control for row parameterIndex and registers it with the widget registry. */
+    CRVParameterBase (CRVHissGardenAudioProcessor* processor, int parameterIndex);
+    /** Removes every occurrence of this control from the widget registry. */
+    ~CRVParameterBase() override;
+
+    /** Shows the control's help text in the footer's help label. */
+    void mouseEnter (const juce::MouseEvent& e) override;
+    /** Clears the footer's help label. */
+    void mouseExit (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics&) override {}
+    void resized() override {}
+
+    /** Marks the current preset as modified. */
+    void updateSavedState();
+
+    /** Names the current undo transaction "'<TITLE>: <VALUE><SUFFIX>'" with this control's title
+        and suffix, and gives UNDO and REDO their help texts. */
+    void setUndoDescription (juce::String valueText);
+
+    /** True while the pointer is over this control or any of its children. Virtual so that tests
+        without a real pointer can stand in for it. */
+    virtual bool isPointerOver() const;
+
+    /** Gives the processor's current undo transaction this name and updates UNDO and REDO. */
+    static void nameUndoTransaction (CRVHissGardenAudioProcessor* processor, const juce::String& name);
+
+    /** The embedded regular face of the parameter-label font; users set the height on a copy. */
+    juce::Font regularFont;
+    /** The embedded italic face of the parameter-label font. */
+    juce::Font italicFont;
+
+protected:
+    /** Not owned; every path to the parameter state, undo history, presets and registry. */
+    CRVHissGardenAudioProcessor* processor = nullptr;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVParameterBase)
+};

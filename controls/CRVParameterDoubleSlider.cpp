@@ -1,0 +1,439 @@
+#include "controls/CRVParameterDoubleSlider.h"
+
+#include "controls/CRVEditorTables.h"
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+int indexOf (const juce::Component& c)
+{
+    return juce::jlimit (0, CRVNumParameterRows - 1, (int) c.getProperties()[INDEX_PROPERTY]);
+}
+
+/** Whether a band value differs from its start value by at least the parameter's interval;
+    a thumb that only moved by float noise has not moved. */
+bool hasMoved (double now, float start, const CRVParameterSlider& knob)
+{
+    const auto row = indexOf (knob);
+    return CRVParameterSlider::roundToInterval (now, row) != CRVParameterSlider::roundToInterval ((double) start, row);
+}
+
+juce::String sideName (const CRVParameterSlider& knob, float from, float to)
+{
+    const auto index = indexOf (knob);
+    return juce::String ("'<TITLE>: <VALUE><SUFFIX>'")
+        .replaceFirstOccurrenceOf ("<TITLE>", knob.getTitle())
+        .replaceFirstOccurrenceOf ("<VALUE>", CRVParameterSlider::undoValueText (from, index) + " --> "
+                                                  + CRVParameterSlider::undoValueText (to, index))
+        .replaceFirstOccurrenceOf ("<SUFFIX>", knob.getProperties()[SUFFIX_PROPERTY].toString());
+}
+} // namespace
+
+//==============================================================================
+void CRVBandSlider::mouseDown (const juce::MouseEvent& e)
+{
+    pointerAtDown = pointer = isHorizontal() ? e.position.x : e.position.y;
+    grabbed = false;
+    juce::Slider::mouseDown (e);
+}
+
+void CRVBandSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    pointer = isHorizontal() ? e.position.x : e.position.y;
+    juce::Slider::mouseDrag (e);
+}
+
+double CRVBandSlider::snapValue (double attemptedValue, juce::Slider::DragMode dragMode)
+{
+    const auto thumb = getThumbBeingDragged();
+
+    if (dragMode != juce::Slider::absoluteDrag || (thumb != 1 && thumb != 2))
+        return attemptedValue;
+
+    if (! grabbed)
+    {
+        grabbed = true;
+        valueAtDown = thumb == 1 ? getMinValue() : getMaxValue();
+        thumbAtDown = valueToProportionOfLength (valueAtDown);
+    }
+
+    if (pointer == pointerAtDown)
+        return valueAtDown;
+
+    const auto start = getPositionOfValue (getMinimum());
+    const auto length = getPositionOfValue (getMaximum()) - start;
+
+    if (length == 0.0f)
+        return attemptedValue;
+
+    return proportionOfLengthToValue (juce::jlimit (0.0, 1.0, thumbAtDown + (double) ((pointer - pointerAtDown) / length)));
+}
+
+//==============================================================================
+CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor* p, int lowFrequencyIndex,
+                                                    int highFrequencyIndex, int lowSlopeIndex, int highSlopeIndex)
+    : processor (p)
+{
+    lowFrequencyKnob = std::make_unique<CRVParameterSlider> (processor, lowFrequencyIndex, false, false);
+    addChildComponent (*lowFrequencyKnob);
+    highFrequencyKnob = std::make_unique<CRVParameterSlider> (processor, highFrequencyIndex, false, false);
+    addChildComponent (*highFrequencyKnob);
+
+    lowLabel = lowFrequencyKnob->label.get();
+    lowLabel->onEditorShow = [this]
+    {
+        lowFrequencyKnob->editorShown();
+
+        if (auto* editor = lowLabel->getCurrentTextEditor())
+            editor->setJustification (juce::Justification::centredLeft);
+    };
+    lowLabel->onTextChange = [this]
+    {
+        lowFrequencyKnob->labelTextChanged();
+        setIntMinLabelText();
+    };
+    addAndMakeVisible (*lowLabel);
+
+    highLabel = highFrequencyKnob->label.get();
+    highLabel->onEditorShow = [this]
+    {
+        highFrequencyKnob->editorShown();
+
+        if (auto* editor = highLabel->getCurrentTextEditor())
+            editor->setJustification (juce::Justification::centredRight);
+    };
+    highLabel->onTextChange = [this]
+    {
+        highFrequencyKnob->labelTextChanged();
+        setIntMaxLabelText();
+    };
+    addAndMakeVisible (*highLabel);
+
+    bandSlider = std::make_unique<CRVBandSlider>();
+    bandSlider->setSliderStyle (juce::Slider::TwoValueHorizontal);
+    bandSlider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    bandSlider->setSliderSnapsToMousePosition (false);
+    bandSlider->setRange (lowFrequencyKnob->slider->getRange(), 0.0);
+    syncBandToKnobs();
+    addAndMakeVisible (*bandSlider);
+
+    lowSlopeKnob = std::make_unique<CRVParameterSlider> (processor, lowSlopeIndex, false, false);
+    lowSlopeKnob->slider->onValueChange = [this]
+    {
+        setIntMinLabelText();
+        endIntCallback (lowSlopeKnob.get());
+    };
+    setIntMinLabelText();
+
+    highSlopeKnob = std::make_unique<CRVParameterSlider> (processor, highSlopeIndex, false, false);
+    highSlopeKnob->slider->onValueChange = [this]
+    {
+        setIntMaxLabelText();
+        endIntCallback (highSlopeKnob.get());
+    };
+    setIntMaxLabelText();
+
+    menuOrder = newOrder = (int) lowSlopeKnob->slider->getValue();
+
+    lowFrequencyKnob->slider->onValueChange = [this]
+    {
+        syncBandToKnobs();
+
+        if (isPointerOver())
+            lowLabel->setLabelToValue (lowFrequencyKnob->slider->getValue());
+    };
+    highFrequencyKnob->slider->onValueChange = [this]
+    {
+        syncBandToKnobs();
+
+        if (isPointerOver())
+            highLabel->setLabelToValue (highFrequencyKnob->slider->getValue());
+    };
+
+    bandSlider->onDragStart = [this] { startCallback(); };
+    bandSlider->onDragEnd = [this] { endCallback(); };
+
+    addMouseListener (this, true);
+}
+
+CRVParameterDoubleSlider::~CRVParameterDoubleSlider() = default;
+
+//==============================================================================
+void CRVParameterDoubleSlider::syncBandToKnobs()
+{
+    // Both thumbs are set together from both knobs: setting one thumb alone clamps it against
+    // the other's old value, so a change that crosses the old values (preset load, host,
+    // randomisation) would leave the band showing the wrong thumbs. Where the low-cut lies above
+    // the high-cut, the left thumb stops at the right one.
+    const auto low = lowFrequencyKnob->slider->getValue();
+    const auto high = highFrequencyKnob->slider->getValue();
+    bandSlider->setMinAndMaxValues (juce::jmin (low, high), high, juce::sendNotificationAsync);
+}
+
+void CRVParameterDoubleSlider::copyMovedThumbsToKnobs()
+{
+    // Only a thumb that this band edit moved is written, so a click that moves nothing
+    // changes no parameter.
+    if (bandSlider->getThumbBeingDragged() < 1)
+        return;
+
+    const auto low = bandSlider->getMinValue();
+    const auto high = bandSlider->getMaxValue();
+
+    if (hasMoved (low, lowStartValue, *lowFrequencyKnob))
+        lowFrequencyKnob->slider->setValue (low, juce::sendNotificationAsync);
+
+    if (hasMoved (high, highStartValue, *highFrequencyKnob))
+        highFrequencyKnob->slider->setValue (high, juce::sendNotificationAsync);
+}
+
+void CRVParameterDoubleSlider::setLabelFonts (bool italic)
+{
+    const auto height = (float) labelFontSize;
+    lowLabel->setFont ((italic ? lowFrequencyKnob->italicFont : lowFrequencyKnob->regularFont).withHeight (height));
+    highLabel->setFont ((italic ? highFrequencyKnob->italicFont : highFrequencyKnob->regularFont).withHeight (height));
+}
+
+//==============================================================================
+juce::String CRVParameterDoubleSlider::slopeText (int slopeIndex, double value)
+{
+    auto entries = CRVParameterChoices[juce::jlimit (0, CRVNumParameterRows - 1, slopeIndex)];
+    entries.removeEmptyStrings (true);
+
+    const auto position = (int) value;
+    return juce::isPositiveAndBelow (position, entries.size()) ? entries[position] : juce::String();
+}
+
+void CRVParameterDoubleSlider::setIntMinLabelText()
+{
+    lowLabel->hideEditor (true);
+
+    const auto row = indexOf (*lowSlopeKnob);
+    lowLabel->setText (CRVParameterTitle[row].toUpperCase() + " (" + slopeText (row, lowSlopeKnob->slider->getValue()) + ")",
+                       juce::dontSendNotification);
+    lowLabel->setFont (lowFrequencyKnob->regularFont.withHeight ((float) labelFontSize));
+}
+
+void CRVParameterDoubleSlider::setIntMaxLabelText()
+{
+    highLabel->hideEditor (true);
+
+    const auto row = indexOf (*highSlopeKnob);
+    highLabel->setText ("(" + slopeText (row, highSlopeKnob->slider->getValue()) + ") " + CRVParameterTitle[row].toUpperCase(),
+                        juce::dontSendNotification);
+    highLabel->setFont (highFrequencyKnob->regularFont.withHeight ((float) labelFontSize));
+}
+
+//==============================================================================
+void CRVParameterDoubleSlider::startCallback()
+{
+    lowStartValue = (float) bandSlider->getMinValue();
+    highStartValue = (float) bandSlider->getMaxValue();
+    setLabelFonts (true);
+
+    if (auto* undo = processor->parameterState.undoManager)
+        undo->beginNewTransaction();
+}
+
+void CRVParameterDoubleSlider::endCallback()
+{
+    lowFrequencyKnob->updateSavedState();
+
+    lowEndValue = (float) bandSlider->getMinValue();
+    highEndValue = (float) bandSlider->getMaxValue();
+
+    const auto lowChanged = hasMoved (lowEndValue, lowStartValue, *lowFrequencyKnob);
+    const auto highChanged = hasMoved (highEndValue, highStartValue, *highFrequencyKnob);
+
+    juce::String name;
+
+    if (lowChanged && highChanged)
+        name = sideName (*lowFrequencyKnob, lowStartValue, lowEndValue) + " and "
+             + sideName (*highFrequencyKnob, highStartValue, highEndValue);
+    else if (lowChanged)
+        name = sideName (*lowFrequencyKnob, lowStartValue, lowEndValue);
+    else if (highChanged)
+        name = sideName (*highFrequencyKnob, highStartValue, highEndValue);
+
+    // An edit that moved nothing recorded nothing: there is no step to name or to offer for undo.
+    if (name.isNotEmpty())
+        CRVParameterBase::nameUndoTransaction (processor, name);
+
+    setLabelFonts (false);
+}
+
+//==============================================================================
+juce::PopupMenu CRVParameterDoubleSlider::createSlopeMenu (CRVParameterSlider* slopeKnob) const
+{
+    juce::PopupMenu menu;
+
+    // The control's own look-and-feel: its parent's while it has one, the default otherwise.
+    menu.setLookAndFeel (&getLookAndFeel());
+
+    const auto current = (int) slopeKnob->slider->getValue();
+    int k = 0;
+
+    for (const auto& entry : CRVParameterChoices[indexOf (*slopeKnob)])
+    {
+        if (entry.trim().isEmpty())
+        {
+            menu.addSeparator();
+            continue;
+        }
+
+        menu.addItem (k + 1, entry, k != current, k == current);
+        ++k;
+    }
+
+    return menu;
+}
+
+void CRVParameterDoubleSlider::launchPopup (CRVParameterSlider* slopeKnob)
+{
+    auto menu = createSlopeMenu (slopeKnob);
+    menuOrder = (int) slopeKnob->slider->getValue();
+    menu.showMenuAsync (juce::PopupMenu::Options(),
+                        juce::ModalCallbackFunction::forComponent (popupCallback, this, slopeKnob));
+}
+
+void CRVParameterDoubleSlider::popupCallback (int result, CRVParameterDoubleSlider* band, CRVParameterSlider* slopeKnob)
+{
+    if (band == nullptr || slopeKnob == nullptr || result <= 0)
+        return;
+
+    // Set synchronously, so that the order-change step knows this change is the user's pick.
+    const juce::ScopedValueSetter<bool> pick (band->applyingMenuChoice, true);
+    slopeKnob->slider->setValue (result - 1, juce::sendNotificationSync);
+}
+
+void CRVParameterDoubleSlider::endIntCallback (CRVParameterSlider* slopeKnob)
+{
+    newOrder = (int) slopeKnob->slider->getValue();
+
+    // A slope change that came from elsewhere (host, preset load, New, undo, redo) belongs to
+    // its caller's step: it begins no transaction, marks nothing and renames nothing.
+    if (applyingMenuChoice)
+    {
+        if (auto* undo = processor->parameterState.undoManager)
+            undo->beginNewTransaction();
+
+        if (newOrder != menuOrder)
+        {
+            slopeKnob->updateSavedState();
+
+            const auto row = indexOf (*slopeKnob);
+            const auto name = juce::String ("'<TITLE>: <VALUE><SUFFIX>'")
+                                  .replaceFirstOccurrenceOf ("<TITLE>", slopeKnob->getTitle())
+                                  .replaceFirstOccurrenceOf ("<VALUE>", slopeText (row, menuOrder) + " --> " + slopeText (row, newOrder))
+                                  .replaceFirstOccurrenceOf ("<SUFFIX>", juce::String());
+
+            CRVParameterBase::nameUndoTransaction (processor, name);
+        }
+    }
+
+    setLabelFonts (false);
+}
+
+//==============================================================================
+void CRVParameterDoubleSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    lowFrequencyKnob->mouseEnter (e);
+    highFrequencyKnob->mouseEnter (e);
+
+    if (! lowLabel->isBeingEdited())
+        lowLabel->setLabelToValue (bandSlider->getMinValue());
+
+    if (! highLabel->isBeingEdited())
+        highLabel->setLabelToValue (bandSlider->getMaxValue());
+}
+
+void CRVParameterDoubleSlider::mouseExit (const juce::MouseEvent& e)
+{
+    lowFrequencyKnob->mouseExit (e);
+    highFrequencyKnob->mouseExit (e);
+
+    if (isPointerOver())
+        return;
+
+    if (! lowLabel->isBeingEdited())
+        setIntMinLabelText();
+
+    if (! highLabel->isBeingEdited())
+        setIntMaxLabelText();
+}
+
+void CRVParameterDoubleSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        const auto position = e.getScreenPosition();
+
+        if (lowLabel->getScreenBounds().contains (position))
+            launchPopup (lowSlopeKnob.get());
+        else if (highLabel->getScreenBounds().contains (position))
+            launchPopup (highSlopeKnob.get());
+
+        return;
+    }
+
+    if (bandSlider->hitTest (e.x, e.y))
+    {
+        copyMovedThumbsToKnobs();
+        lowLabel->setLabelToValue (bandSlider->getMinValue());
+        highLabel->setLabelToValue (bandSlider->getMaxValue());
+    }
+}
+
+void CRVParameterDoubleSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    copyMovedThumbsToKnobs();
+    lowFrequencyKnob->mouseDrag (e);
+    highFrequencyKnob->mouseDrag (e);
+}
+
+void CRVParameterDoubleSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    startCallback();
+
+    const auto position = e.getScreenPosition();
+
+    if (lowLabel->getScreenBounds().contains (position))
+    {
+        lowLabel->mouseDoubleClick (e);
+    }
+    else if (highLabel->getScreenBounds().contains (position))
+    {
+        highLabel->mouseDoubleClick (e);
+    }
+    else
+    {
+        auto& low = *lowFrequencyKnob->slider;
+        auto& high = *highFrequencyKnob->slider;
+        low.setValue (low.getDoubleClickReturnValue(), juce::sendNotificationSync);
+        high.setValue (high.getDoubleClickReturnValue(), juce::sendNotificationSync);
+        lowLabel->setLabelToValue (low.getValue());
+        highLabel->setLabelToValue (high.getValue());
+    }
+
+    endCallback();
+}
+
+void CRVParameterDoubleSlider::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    labelFontSize = (int) ((float) (juce::jmin (w, h) / 6) * 1.5f);
+
+    setLabelFonts (false);
+    lowLabel->setJustificationType (juce::Justification::centredLeft);
+    highLabel->setJustificationType (juce::Justification::centredRight);
+
+    const auto labelHeight = juce::jmin (h, labelFontSize);
+    lowLabel->setBounds (0, 0, w / 2, labelHeight);
+    highLabel->setBounds (w / 2, 0, w - w / 2, labelHeight);
+    bandSlider->setBounds (0, labelHeight, w, h - labelHeight);
+}
+
+bool CRVParameterDoubleSlider::isPointerOver() const
+{
+    return isMouseOver (true);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+#include "state/CRVControllerManager.h"
+#include "state/CRVPresetManager.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** Delivers the messages queued so far (each pass of the loop handles at least one batch). */
+inline void dispatchMessages()
+{
+    for (int pass = 0; pass < 5; ++pass)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+/** Stand-ins for the footer, preset display and header widgets that the registry points at. */
+struct RegistryWidgets
+{
+    RegistryWidgets()
+    {
+        undoControl.addAndMakeVisible (undoButton);
+        redoControl.addAndMakeVisible (redoButton);
+        presetBox.addItem ("First", 1);
+    }
+
+    juce::Label helpLabel;
+    juce::Component undoControl, redoControl;
+    juce::TextButton undoButton, redoButton, saveButton;
+    juce::ComboBox presetBox;
+};
+
+/** A processor with its registry filled as an open editor fills it. */
+class ParameterControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<CRVHissGardenAudioProcessor>();
+        fillRegistry();
+    }
+
+    void TearDown() override
+    {
+        emptyRegistry();
+    }
+
+    void fillRegistry()
+    {
+        auto& r = registry();
+        r.helpLabel = &widgets.helpLabel;
+        r.undoButton = &widgets.undoButton;
+        r.redoButton = &widgets.redoButton;
+        r.presetBox = &widgets.presetBox;
+        r.saveButton = &widgets.saveButton;
+    }
+
+    void emptyRegistry()
+    {
+        auto& r = registry();
+        r.helpLabel = nullptr;
+        r.undoButton = r.redoButton = r.saveButton = nullptr;
+        r.presetBox = nullptr;
+    }
+
+    CRVControllerManager& registry() { return *processor->controllerManager; }
+    juce::UndoManager& undo() { return processor->undoManager; }
+
+    /** What the parameter state's timer does: records pending parameter changes in the undo history. */
+    void flush() { processor->parameterState.copyState(); }
+
+    /** Lets queued asynchronous notifications arrive, then records them as the timer would. */
+    void settle()
+    {
+        dispatchMessages();
+        flush();
+    }
+
+    float value (const juce::String& id) { return processor->parameterState.getRawParameterValue (id)->load(); }
+
+    /** Sets a parameter as the host, a preset load or randomisation does. */
+    void setFromOutside (const juce::String& id, float userValue)
+    {
+        auto* p = processor->parameterState.getParameter (id);
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (userValue));
+        p->endChangeGesture();
+    }
+
+    /** Makes a listed preset current and unmodified, as a preset load leaves it. */
+    void makePresetCurrent (const juce::String& name, int fileID)
+    {
+        processor->presetManager->currentPresetName = name;
+        processor->presetManager->presetIsUnmodified = true;
+        processor->presetValueTree.setProperty ("Preset File ID", fileID, nullptr);
+        widgets.presetBox.setSelectedId (1, juce::dontSendNotification);
+        widgets.saveButton.setEnabled (false);
+        registry().hasUnsavedChanges = false;
+    }
+
+    std::unique_ptr<CRVHissGardenAudioProcessor> processor;
+    RegistryWidgets widgets;
+};
+
+/** A mouse event as the framework would deliver it to target (positions in target's coordinates). */
+inline juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<float> position,
+                                      juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                      int clicks = 1, juce::Point<float> downPosition = {},
+                                      juce::Time time = juce::Time::getCurrentTime())
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &target, &target, time, downPosition, time, clicks, false);
+}
+
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
