@@ -1,5 +1,7 @@
 #include "panels/CRVMainPanel.h"
 
+#include "panels/CRVBottomPanel.h"
+
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 
@@ -44,6 +46,8 @@ void CRVMainPanel::buildBody()
 void CRVMainPanel::buildFooter()
 {
     // The bottom panel: sets the help label, UNDO and REDO entries of the registry.
+    footer = std::make_unique<CRVBottomPanel> (processor);
+    addAndMakeVisible (*footer);
 }
 
 //==============================================================================

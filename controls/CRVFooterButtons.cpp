@@ -1,0 +1,35 @@
+#include "controls/CRVFooterButtons.h"
+
+#include "controls/CRVEditorTables.h"
+
+CRVFooterButtons::CRVFooterButtons (CRVHissGardenAudioProcessor* p, int buttonId)
+    : CRVButtonBase (p, buttonId)
+{
+    innerButton = std::make_unique<juce::TextButton> (getName());
+    addAndMakeVisible (*innerButton);
+}
+
+CRVFooterButtons::~CRVFooterButtons() = default;
+
+void CRVFooterButtons::mouseEnter (const juce::MouseEvent& event)
+{
+    if (innerButton->isEnabled())
+        CRVButtonBase::mouseEnter (event);
+}
+
+void CRVFooterButtons::mouseExit (const juce::MouseEvent& event)
+{
+    CRVButtonBase::mouseExit (event);
+}
+
+void CRVFooterButtons::paint (juce::Graphics&) {}
+
+void CRVFooterButtons::resized()
+{
+    innerButton->setBounds (0, 0, getWidth(), getHeight());
+}
+
+bool CRVFooterButtons::isPointerOverButton() const
+{
+    return innerButton->isMouseOver (false);
+}
