@@ -1,7 +1,8 @@
 #include "panels/CRVMainPanel.h"
 
 #include "panels/CRVBottomPanel.h"
-
+#include "panels/CRVPluginPanel.h"
+#include "panels/CRVTopPanel.h"
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 
@@ -40,6 +41,8 @@ CRVMainPanel::~CRVMainPanel()
 void CRVMainPanel::buildBody()
 {
     // The plug-in panel: every parameter control registers itself as it is built.
+    body = std::make_unique<CRVPluginPanel> (processor);
+    addAndMakeVisible (*body);
 }
 
 //==============================================================================
@@ -54,6 +57,8 @@ void CRVMainPanel::buildFooter()
 void CRVMainPanel::buildHeader()
 {
     // The top panel: its preset display sets the preset box entry, then the header sets SAVE.
+    header = std::make_unique<CRVTopPanel> (processor);
+    addAndMakeVisible (header.get());
 }
 
 //==============================================================================

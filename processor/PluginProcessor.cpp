@@ -2,6 +2,10 @@
 
 #include "panels/PluginEditor.h"
 
+#include "state/CRVControllerManager.h"
+#include "state/CRVPresetManager.h"
+#include "state/CRVPropManager.h"
+
 #include <cmath>
 
 namespace

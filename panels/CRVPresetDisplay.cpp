@@ -1,0 +1,333 @@
+#include "panels/CRVPresetDisplay.h"
+
+#include "controls/CRVArrowButton.h"
+#include "processor/PluginProcessor.h"
+#include "state/CRVApplicationCommandManager.h"
+#include "state/CRVControllerManager.h"
+#include "state/CRVDialogs.h"
+#include "state/CRVPresetManager.h"
+
+namespace
+{
+constexpr int prevPresetId = 4;
+constexpr int nextPresetId = 5;
+
+enum MenuItem
+{
+    newPresetItem = 1,
+    savePresetItem = 2,
+    saveAsPresetItem = 3,
+    importPresetItem = 6,
+    exportPresetItem = 7
+};
+
+CRVDialogRequest presetExistsQuestion()
+{
+    CRVDialogRequest question;
+    question.title = "Preset Exists";
+    question.message = "A preset with the same name already exists. Do you want to overwrite it?";
+    question.icon = juce::MessageBoxIconType::WarningIcon;
+    question.buttons = { { "Yes", 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                         { "No", 0, juce::KeyPress (juce::KeyPress::escapeKey) } };
+    return question;
+}
+
+CRVChooserRequest presetChooser (const juce::String& title)
+{
+    return { title,
+             juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
+             juce::String ("*") + CRVPresetManager::presetFileExtension };
+}
+} // namespace
+
+CRVPresetDisplay::CRVPresetDisplay (CRVHissGardenAudioProcessor* p)
+    : CRVPanelBase (p),
+      undoManager (&p->undoManager),
+      presetManager (p->presetManager.get()),
+      controllerManager (p->controllerManager.get())
+{
+    presetBox = std::make_unique<juce::ComboBox> (juce::String());
+    presetBox->setJustificationType (juce::Justification::centred);
+    presetBox->addListener (this);
+    // Every click over the box reaches the display, which tells the two buttons apart.
+    presetBox->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (presetBox.get());
+
+    nextPresetButton = std::make_unique<CRVArrowButton> (p, nextPresetId);
+    nextPresetButton->innerButton->addListener (this);
+    addAndMakeVisible (nextPresetButton.get());
+
+    prevPresetButton = std::make_unique<CRVArrowButton> (p, prevPresetId);
+    prevPresetButton->innerButton->addListener (this);
+    addAndMakeVisible (prevPresetButton.get());
+
+    commandManager = std::make_unique<CRVApplicationCommandManager> (p, presetBox.get());
+    // No change message here: opening the editor must neither reload the current preset nor
+    // forget that it was edited; the header's preset display refresh settles the box.
+    commandManager->updatePresetComboBox (false);
+
+    controllerManager->presetBox = presetBox.get();
+}
+
+CRVPresetDisplay::~CRVPresetDisplay()
+{
+    if (controllerManager->presetBox == presetBox.get())
+        controllerManager->presetBox = nullptr;
+
+    commandManager.reset();
+    prevPresetButton.reset();
+    nextPresetButton.reset();
+    presetBox.reset();
+}
+
+//==============================================================================
+void CRVPresetDisplay::mouseEnter (const juce::MouseEvent&)
+{
+    if (auto* label = controllerManager->helpLabel)
+        label->setText ("Select Preset. Right-click for more options.", juce::dontSendNotification);
+}
+
+void CRVPresetDisplay::mouseExit (const juce::MouseEvent&)
+{
+    if (auto* label = controllerManager->helpLabel)
+        label->setText ({}, juce::dontSendNotification);
+}
+
+void CRVPresetDisplay::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isRightButtonDown())
+    {
+        createPresetMenu().showMenuAsync (juce::PopupMenu::Options(),
+                                          juce::ModalCallbackFunction::forComponent (buttonMenuCallback, this));
+        return;
+    }
+
+    presetBox->mouseDown (event);
+}
+
+void CRVPresetDisplay::paint (juce::Graphics&)
+{
+}
+
+void CRVPresetDisplay::resized()
+{
+    presetBox->setBounds (0, 0, getWidth(), getHeight());
+
+    const auto inset = presetBox->getHeight() / 3;
+    const auto side = juce::jmin (presetBox->getWidth(), presetBox->getHeight());
+
+    prevPresetButton->setBounds (juce::Rectangle<int> (0, 0, side, side).reduced (inset));
+    nextPresetButton->setBounds (juce::Rectangle<int> (presetBox->getWidth() - side, 0, side, side).reduced (inset));
+}
+
+//==============================================================================
+int CRVPresetDisplay::arrowTarget (bool next, int currentIndex, int numPresets) noexcept
+{
+    if (next)
+        return currentIndex < numPresets - 1 ? currentIndex + 1 : 0;
+
+    return currentIndex > 0 ? currentIndex - 1 : numPresets - 1;
+}
+
+void CRVPresetDisplay::buttonClicked (juce::Button* button)
+{
+    const auto current = presetManager->currentPresetIndex;
+    const auto count = presetBox->getNumItems();
+
+    if (button == nextPresetButton->innerButton.get())
+        updatePreset (arrowTarget (true, current, count));
+    else if (button == prevPresetButton->innerButton.get())
+        updatePreset (arrowTarget (false, current, count));
+}
+
+void CRVPresetDisplay::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != presetBox.get())
+        return;
+
+    const auto index = presetBox->getSelectedItemIndex();
+    const auto silent = commandManager->loadNextSilently;
+
+    if (index != -1 && ! silent)
+    {
+        updatePreset (index);
+        return;
+    }
+
+    presetManager->loadPreset (index);
+    presetBox->setSelectedId (presetBox->getItemId (index), juce::dontSendNotification);
+    updatePresetData (index);
+    controllerManager->presetSelected = index != -1;
+    markSaved();
+
+    if (silent)
+        commandManager->loadNextSilently = false;
+}
+
+//==============================================================================
+void CRVPresetDisplay::updatePreset (int index)
+{
+    juce::MemoryBlock contents;
+
+    // A failed load is no load: nothing is selected, named, recorded or marked saved.
+    if (! juce::isPositiveAndBelow (index, presetManager->presetFiles.size())
+        || ! CRVPresetManager::readPresetFile (presetManager->presetFiles[index], contents))
+    {
+        commandManager->reselectCurrentPreset();
+        return;
+    }
+
+    undoManager->beginNewTransaction();
+    presetManager->loadPreset (index);
+    completeLoad (index);
+}
+
+void CRVPresetDisplay::completeLoad (int index)
+{
+    // The parameter state records changed values from its timer; taking them now keeps them in
+    // this step whatever runs before that timer.
+    processor->parameterState.copyState();
+
+    presetBox->setSelectedId (presetBox->getItemId (index), juce::dontSendNotification);
+
+    const auto fileID = CRVPresetManager::getFileIdentifier (presetManager->presetFiles[index]);
+    undoManager->setCurrentTransactionName ("Load Preset: " + juce::String (fileID));
+    controllerManager->updateUndoTooltip ("Load Preset: " + presetManager->getPresetNameFromID (fileID), true, false);
+    controllerManager->updateRedoTooltip ({}, false, false);
+
+    updatePresetData (index);
+
+    controllerManager->presetSelected = index != -1;
+    markSaved();
+}
+
+void CRVPresetDisplay::updatePresetData (int index)
+{
+    const auto file = presetManager->presetFiles[index]; // the empty file outside the list
+
+    CRVApplicationCommandManager::setPresetIdentity (processor->presetValueTree,
+                                                     presetManager->currentPresetName,
+                                                     CRVPresetManager::getFileIdentifier (file),
+                                                     CRVPresetManager::getPathHash (file),
+                                                     undoManager);
+}
+
+void CRVPresetDisplay::markSaved()
+{
+    if (auto* save = controllerManager->saveButton)
+        save->setEnabled (false);
+
+    controllerManager->hasUnsavedChanges = false;
+}
+
+//==============================================================================
+juce::PopupMenu CRVPresetDisplay::createPresetMenu() const
+{
+    juce::PopupMenu menu;
+
+    if (auto* parent = getParentComponent())
+        menu.setLookAndFeel (&parent->getLookAndFeel());
+
+    menu.addItem (newPresetItem, "New Preset");
+    menu.addSeparator();
+    menu.addItem (savePresetItem, "Save Preset", controllerManager->hasUnsavedChanges);
+    menu.addItem (saveAsPresetItem, "Save Preset As...");
+    menu.addSeparator();
+    menu.addItem (importPresetItem, "Import Preset");
+    menu.addItem (exportPresetItem, "Export Preset", controllerManager->presetSelected);
+    return menu;
+}
+
+void CRVPresetDisplay::buttonMenuCallback (int result, CRVPresetDisplay* display)
+{
+    if (display == nullptr)
+        return;
+
+    switch (result)
+    {
+        case newPresetItem:    display->commandManager->newPresetCallback(); break;
+        case savePresetItem:   display->commandManager->savePresetCallback(); break;
+        case saveAsPresetItem: display->commandManager->saveAsPresetCallback(); break;
+        case importPresetItem: display->importPresetCallback(); break;
+        case exportPresetItem: display->exportPresetCallback(); break;
+        default: break;
+    }
+}
+
+void CRVPresetDisplay::importPresetCallback()
+{
+    const juce::Component::SafePointer<CRVPresetDisplay> self (this);
+    auto& dialogs = CRVDialogs::get();
+
+    juce::File file;
+    const auto chosen = dialogs.chooseFile (presetChooser ("Select preset file to import..."), file);
+
+    if (self == nullptr)
+        return;
+
+    if (chosen)
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        const auto listed = presetManager->getPresetIndex (name);
+        auto proceed = true;
+
+        if (listed >= 0 && presetManager->presetFiles.getReference (listed).existsAsFile())
+        {
+            proceed = dialogs.confirm (presetExistsQuestion()) != 0;
+
+            if (self == nullptr)
+                return;
+        }
+
+        if (proceed)
+        {
+            // A file without the preset extension would be copied but never listed or loaded.
+            auto imported = file.hasFileExtension (CRVPresetManager::presetFileExtension);
+
+            if (imported)
+            {
+                undoManager->beginNewTransaction();
+                imported = presetManager->importPreset (file);
+
+                const auto index = presetManager->getPresetIndex (name);
+                imported = imported && index >= 0 && presetManager->currentPresetIndex == index;
+
+                if (imported)
+                    completeLoad (index);
+            }
+
+            CRVApplicationCommandManager::displaySuccessWindow (imported, "import");
+
+            if (self == nullptr)
+                return;
+        }
+    }
+
+    // The imported preset is already loaded; anything else keeps the current preset as it is.
+    commandManager->updatePresetComboBox (false);
+}
+
+void CRVPresetDisplay::exportPresetCallback()
+{
+    const juce::Component::SafePointer<CRVPresetDisplay> self (this);
+    auto& dialogs = CRVDialogs::get();
+
+    juce::File folder;
+    const auto chosen = dialogs.chooseFolder (presetChooser ("Select where to export preset..."), folder);
+
+    if (self == nullptr || ! chosen)
+        return;
+
+    const juce::File target (folder.getFullPathName() + "/" + presetManager->currentPresetName
+                             + CRVPresetManager::presetFileExtension);
+
+    if (target.existsAsFile())
+    {
+        const auto overwrite = dialogs.confirm (presetExistsQuestion()) != 0;
+
+        if (self == nullptr || ! overwrite)
+            return;
+    }
+
+    CRVApplicationCommandManager::displaySuccessWindow (presetManager->exportPreset (folder), "export");
+}

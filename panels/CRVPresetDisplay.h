@@ -1,0 +1,68 @@
+#pragma once
+
+#include "panels/CRVPanelBase.h"
+
+#include <memory>
+
+class CRVArrowButton;
+class CRVApplicationCommandManager;
+class CRVPresetManager;
+class CRVControllerManager;
+
+/**
+    The header's preset box with an arrow at each end and a right-click menu (New, Save, Save As,
+    Import, Export). Every load it performs is one undo step "Load Preset: <file identifier>" that
+    also records the preset's identity in the processor's preset value tree.
+*/
+class CRVPresetDisplay : public CRVPanelBase,
+                         public juce::Button::Listener,
+                         public juce::ComboBox::Listener
+{
+public:
+    explicit CRVPresetDisplay (CRVHissGardenAudioProcessor* processor);
+    ~CRVPresetDisplay() override;
+
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    /** Loads list entry index as one undo step; a missing or unreadable file changes nothing. */
+    void updatePreset (int index);
+
+    /** Records list entry index (name, file identifier, path hash) in the preset value tree. */
+    void updatePresetData (int index);
+
+    /** Runs a command of the preset menu; a display deleted meanwhile arrives as null. */
+    static void buttonMenuCallback (int result, CRVPresetDisplay* display);
+
+    /** The list index an arrow steps to from the current index in a list of numPresets. */
+    static int arrowTarget (bool next, int currentIndex, int numPresets) noexcept;
+
+    /** The right-click menu, with its items enabled as the registry's flags say. */
+    juce::PopupMenu createPresetMenu() const;
+
+    /** Menu "Import Preset": picks a file, asks before replacing a listed preset, loads it. */
+    void importPresetCallback();
+
+    /** Menu "Export Preset": picks a folder and copies the current preset's file into it. */
+    void exportPresetCallback();
+
+    std::unique_ptr<juce::ComboBox> presetBox;
+    std::unique_ptr<CRVArrowButton> nextPresetButton;
+    std::unique_ptr<CRVArrowButton> prevPresetButton;
+    std::unique_ptr<CRVApplicationCommandManager> commandManager;
+
+private:
+    juce::UndoManager* undoManager = nullptr;
+    CRVPresetManager* presetManager = nullptr;
+    CRVControllerManager* controllerManager = nullptr;
+
+    void completeLoad (int index);
+    void markSaved();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVPresetDisplay)
+};

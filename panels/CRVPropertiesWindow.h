@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class CRVAboutPage;
+
+/** The "About" desktop window; closing it only hides it. */
+class CRVPropertiesWindow : public juce::DocumentWindow
+{
+public:
+    /** Builds the window 600 x 400 around its About page, centred on the screen and hidden.
+        addToDesktop is false only where no display exists (tests). */
+    CRVPropertiesWindow (const juce::String& name, juce::Colour backgroundColour,
+                         int buttonsWanted, bool addToDesktop = true);
+    ~CRVPropertiesWindow() override;
+
+    void closeButtonPressed() override;
+
+    /** The page shown in the window. */
+    CRVAboutPage& getAboutPage() noexcept { return *aboutPage; }
+
+private:
+    std::unique_ptr<CRVAboutPage> aboutPage;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVPropertiesWindow)
+};

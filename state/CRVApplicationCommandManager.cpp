@@ -1,0 +1,220 @@
+#include "state/CRVApplicationCommandManager.h"
+
+#include "processor/PluginProcessor.h"
+#include "state/CRVControllerManager.h"
+#include "state/CRVDialogs.h"
+#include "state/CRVPresetManager.h"
+
+namespace
+{
+constexpr int presetNameMaxLength = 32;
+
+void setSaveButtonEnabled (CRVControllerManager& registry, bool enabled)
+{
+    if (registry.saveButton != nullptr)
+        registry.saveButton->setEnabled (enabled);
+}
+} // namespace
+
+CRVApplicationCommandManager::CRVApplicationCommandManager (CRVHissGardenAudioProcessor* p, juce::ComboBox* box)
+    : processor (p),
+      presetBox (box),
+      undoManager (&p->undoManager),
+      presetManager (p->presetManager.get()),
+      controllerManager (p->controllerManager.get())
+{
+}
+
+CRVApplicationCommandManager::~CRVApplicationCommandManager() = default;
+
+//==============================================================================
+void CRVApplicationCommandManager::newPresetCallback()
+{
+    undoManager->beginNewTransaction();
+
+    for (auto* parameter : processor->getParameters())
+    {
+        const auto value = parameter->getDefaultValue();
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (value);
+        parameter->endChangeGesture();
+    }
+
+    presetManager->setCurrentPresetIndex (-1);
+    controllerManager->setUnsavedText ("Untitled", false);
+
+    // The identity changes inside the same step: undo brings the previous preset back, while redo
+    // or a reopened editor does not find it again.
+    setPresetIdentity (processor->presetValueTree, "Untitled", 0, 0, undoManager);
+
+    updatePresetComboBox();
+
+    undoManager->setCurrentTransactionName ("New Preset.");
+    controllerManager->updateUndoTooltip ("New Preset.", undoManager->canUndo(), false);
+    controllerManager->updateRedoTooltip ({}, false, false);
+    markSaved();
+}
+
+void CRVApplicationCommandManager::savePresetCallback()
+{
+    if (! presetManager->savePreset())
+    {
+        displaySuccessWindow (false, "save");
+        return;
+    }
+
+    // Writing the file gave it a new identifier; the link to it must follow, or the next undo
+    // step would no longer find the preset.
+    const auto file = presetManager->currentPresetFile;
+    setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName,
+                       CRVPresetManager::getFileIdentifier (file), CRVPresetManager::getPathHash (file), nullptr);
+
+    presetBox->setSelectedId (presetBox->getItemId (presetManager->currentPresetIndex), juce::dontSendNotification);
+    markSaved();
+}
+
+juce::String CRVApplicationCommandManager::proposedName (const CRVPresetManager& presets)
+{
+    return presets.currentPresetName + (presets.presetIsUnmodified ? "_copy" : "");
+}
+
+void CRVApplicationCommandManager::saveAsPresetCallback()
+{
+    CRVDialogRequest prompt;
+    prompt.title = "Save As...";
+    prompt.message = "Enter a name for your preset.";
+    prompt.icon = juce::MessageBoxIconType::NoIcon;
+    prompt.fieldName = "presetName";
+    prompt.fieldLabel = "Preset Name: ";
+    prompt.fieldText = proposedName (*presetManager);
+    prompt.fieldMaxLength = presetNameMaxLength;
+    prompt.buttons = { { "OK", 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                       { "Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey) } };
+
+    const juce::WeakReference<CRVApplicationCommandManager> self (this);
+    juce::String name;
+    const auto answer = CRVDialogs::get().askName (prompt, name);
+
+    if (self == nullptr)
+        return;
+
+    bool saved = false;
+
+    if (answer != 0)
+    {
+        bool proceed = true;
+
+        if (presetManager->presetNameExists (name))
+        {
+            CRVDialogRequest question;
+            question.title = "Preset Name Already Exists";
+            question.message = "There is already a preset with the same name and it will be overwritten. "
+                               "Are you sure you want to proceed?";
+            question.icon = juce::MessageBoxIconType::WarningIcon;
+            question.buttons = { { "Yes", 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                                 { "No", 0, {} } };
+
+            proceed = CRVDialogs::get().confirm (question) != 0;
+
+            if (self == nullptr)
+                return;
+        }
+
+        if (proceed)
+        {
+            saved = presetManager->saveAsPreset (name);
+            displaySuccessWindow (saved, "save");
+
+            if (self == nullptr)
+                return;
+        }
+    }
+
+    if (saved)
+    {
+        // The refresh selects the new file by name; its queued change makes it the current preset.
+        updatePresetComboBox();
+        markSaved();
+    }
+    else
+    {
+        // Nothing was written: the current preset and its unsaved edits stay as they are.
+        updatePresetComboBox (false);
+    }
+}
+
+//==============================================================================
+void CRVApplicationCommandManager::updatePresetComboBox (bool announceChange)
+{
+    const auto name = presetManager->currentPresetName;
+
+    presetBox->clear (juce::dontSendNotification);
+
+    for (int i = 0; i < presetManager->presetFiles.size(); ++i)
+        presetBox->addItem (presetManager->presetFiles.getReference (i).getFileNameWithoutExtension(), i + 1);
+
+    presetBox->setTextWhenNothingSelected ("Untitled*");
+    presetBox->setTextWhenNoChoicesAvailable ("(no presets)");
+
+    if (announceChange)
+    {
+        presetBox->setText (name, juce::sendNotificationAsync);
+        return;
+    }
+
+    reselectCurrentPreset();
+}
+
+void CRVApplicationCommandManager::reselectCurrentPreset()
+{
+    const auto index = presetManager->currentPresetIndex;
+
+    if (juce::isPositiveAndBelow (index, presetBox->getNumItems()) && ! controllerManager->hasUnsavedChanges)
+    {
+        presetBox->setSelectedId (presetBox->getItemId (index), juce::dontSendNotification);
+    }
+    else
+    {
+        presetBox->setTextWhenNothingSelected (presetManager->currentPresetName + "*");
+        presetBox->setSelectedId (0, juce::dontSendNotification);
+    }
+}
+
+void CRVApplicationCommandManager::displaySuccessWindow (bool success, juce::String operant)
+{
+    CRVDialogRequest notice;
+    notice.icon = juce::MessageBoxIconType::NoIcon;
+    notice.buttons = { { "OK", 0, juce::KeyPress (juce::KeyPress::returnKey) } };
+
+    if (success)
+    {
+        notice.title = "Success";
+        notice.message = juce::String ("Preset <OPERANT> successfully!")
+                             .replaceFirstOccurrenceOf ("<OPERANT>", operant + (operant.endsWith ("e") ? "d" : "ed"));
+    }
+    else
+    {
+        notice.title = "Failure";
+        notice.message = juce::String ("Failed to <OPERANT> preset!").replaceFirstOccurrenceOf ("<OPERANT>", operant);
+    }
+
+    CRVDialogs::get().notify (notice);
+}
+
+void CRVApplicationCommandManager::setPresetIdentity (juce::ValueTree& presetValueTree, const juce::String& name,
+                                                      int fileID, int pathHash, juce::UndoManager* undo)
+{
+    static const juce::Identifier presetFileName ("Preset File Name");
+    static const juce::Identifier presetFileID ("Preset File ID");
+    static const juce::Identifier presetFileHash ("Preset File Hash");
+
+    presetValueTree.setProperty (presetFileName, name, undo);
+    presetValueTree.setProperty (presetFileID, fileID, undo);
+    presetValueTree.setProperty (presetFileHash, pathHash, undo);
+}
+
+void CRVApplicationCommandManager::markSaved()
+{
+    setSaveButtonEnabled (*controllerManager, false);
+    controllerManager->hasUnsavedChanges = false;
+}

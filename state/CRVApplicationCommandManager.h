@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class CRVHissGardenAudioProcessor;
+class CRVPresetManager;
+class CRVControllerManager;
+
+/**
+    The preset commands shared by the header's buttons and the preset display's menu: New, Save,
+    Save As, the refresh of the preset box from the preset list, and the result notice.
+
+    Owned by the preset display. Every dialog runs through CRVDialogs and may run a nested message
+    loop, during which the host can close the editor and delete this object: after each dialog the
+    commands check that they still exist before touching anything.
+*/
+class CRVApplicationCommandManager
+{
+public:
+    /** Works on the processor's presets and undo history and refills presetBox. */
+    CRVApplicationCommandManager (CRVHissGardenAudioProcessor* processor, juce::ComboBox* presetBox);
+    ~CRVApplicationCommandManager();
+
+    /** Every parameter back to its default as one undoable step "New Preset.". */
+    void newPresetCallback();
+
+    /** Writes the current parameters into the current preset's file; the edits stay marked
+        unsaved and a "Failure" notice appears when nothing could be written. */
+    void savePresetCallback();
+
+    /** Asks for a name (and before overwriting a listed preset) and saves under it. */
+    void saveAsPresetCallback();
+
+    /** Refills the box from the preset list. With announceChange the box shows the current name
+        and queues one change that the preset display handles like a pick; without it the box only
+        re-selects the current preset, keeping its unsaved mark, and nothing gets reloaded. */
+    void updatePresetComboBox (bool announceChange = true);
+
+    /** Selects the current preset in the box without a change message: its item when it is
+        listed and unedited, otherwise nothing, with its name and "*" shown. */
+    void reselectCurrentPreset();
+
+    /** Shows "Success" or "Failure" for an operation such as "save", "import" or "export". */
+    static void displaySuccessWindow (bool success, juce::String operant);
+
+    /** The name that Save As proposes: the current name, with "_copy" while it is unedited. */
+    static juce::String proposedName (const CRVPresetManager& presets);
+
+    /** Records a preset's name, file identifier and path hash in the preset value tree. */
+    static void setPresetIdentity (juce::ValueTree& presetValueTree, const juce::String& name,
+                                   int fileID, int pathHash, juce::UndoManager* undoManager);
+
+    /** When true, the preset display takes the box's next change as a silent load and clears it.
+        Nothing raises it at present. */
+    bool loadNextSilently = false;
+
+private:
+    CRVHissGardenAudioProcessor* processor = nullptr;
+    juce::ComboBox* presetBox = nullptr;
+    juce::UndoManager* undoManager = nullptr;
+    CRVPresetManager* presetManager = nullptr;
+    CRVControllerManager* controllerManager = nullptr;
+
+    void markSaved();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CRVApplicationCommandManager)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVApplicationCommandManager)
+};

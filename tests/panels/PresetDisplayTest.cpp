@@ -1,0 +1,388 @@
+#include "controls/CRVArrowButton.h"
+#include "support/HeaderTestFixture.h"
+
+using Kind = ScriptedDialogs::Kind;
+
+namespace
+{
+const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
+
+bool isEnabledItem (const juce::PopupMenu& menu, int id)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().itemID == id)
+            return it.getItem().isEnabled;
+
+    ADD_FAILURE() << "no item " << id;
+    return false;
+}
+} // namespace
+
+using PresetDisplayTest = HeaderTestFixture;
+
+TEST (PresetDisplay, ArrowTargets)
+{
+    struct Case
+    {
+        int current, count, next, previous;
+    };
+
+    const Case cases[] = {
+        { 0, 3, 1, 2 },   { 1, 3, 2, 0 },   { 2, 3, 0, 1 },  // wrap at both ends
+        { -1, 3, 0, 2 },                                     // no current preset
+        { 0, 1, 0, 0 },   { -1, 1, 0, 0 },
+        { -1, 0, 0, -1 }, { 0, 0, 0, -1 },                   // empty list: out of range, nothing loads
+        { 5, 3, 0, 4 },                                      // a stale index beyond the list
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + " of " + juce::String (c.count));
+        EXPECT_EQ (CRVPresetDisplay::arrowTarget (true, c.current, c.count), c.next);
+        EXPECT_EQ (CRVPresetDisplay::arrowTarget (false, c.current, c.count), c.previous);
+    }
+}
+
+TEST_F (PresetDisplayTest, LoadIsOneNamedStepThatRecordsTheIdentity)
+{
+    const auto pads = writePreset ("Pads", { { "GAIN", 3.0f }, { "HIGH_CUT_ORDER", 2.0f } });
+    writePreset ("Keys", { { "GAIN", 4.0f } });
+    openEditor();
+    const auto index = presets().getPresetIndex ("Pads");
+    const auto id = CRVPresetManager::getFileIdentifier (pads);
+    ASSERT_NE (id, 0);
+
+    // The arrows step from "no preset" to the first or the last entry.
+    display().buttonClicked (index == 0 ? display().nextPresetButton->innerButton.get()
+                                        : display().prevPresetButton->innerButton.get());
+
+    EXPECT_EQ (presets().currentPresetIndex, index);
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+    EXPECT_FLOAT_EQ (valueOf ("HIGH_CUT_ORDER"), 2.0f);
+    EXPECT_EQ (box().getSelectedItemIndex(), index);
+    EXPECT_EQ (identityName(), "Pads");
+    EXPECT_EQ (identityID(), id);
+    EXPECT_EQ (identityHash(), CRVPresetManager::getPathHash (pads));
+    EXPECT_EQ (undoText(), "Undo Load Preset: Pads");
+    EXPECT_TRUE (undoEnabled());
+    EXPECT_TRUE (registry().presetSelected);
+    EXPECT_FALSE (saveEnabled());
+    EXPECT_FALSE (registry().hasUnsavedChanges);
+
+    // Values and identity are in the one step, so a single undo takes both back.
+    EXPECT_EQ (undoSteps(), juce::StringArray ("Load Preset: " + juce::String (id)));
+    processor->undoManager.undo();
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 8.0f);
+    EXPECT_EQ (identityID(), 0);
+}
+
+TEST_F (PresetDisplayTest, FailedLoadChangesNothing)
+{
+    const auto pads = writePreset ("Pads", { { "GAIN", 3.0f } });
+    writePreset ("Keys", { { "GAIN", 4.0f } });
+    openEditor();
+    display().updatePreset (presets().getPresetIndex ("Keys"));
+    editParameter ("GAIN", 6.0f);
+    const auto steps = undoSteps();
+    const auto keysIndex = presets().currentPresetIndex;
+
+    ASSERT_TRUE (pads.deleteFile());
+    display().updatePreset (presets().getPresetIndex ("Pads"));
+    display().updatePreset (7);
+    runMessageLoop();
+
+    EXPECT_EQ (presets().currentPresetIndex, keysIndex);
+    EXPECT_EQ (presets().currentPresetName, "Keys");
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 6.0f);
+    EXPECT_EQ (box().getSelectedItemIndex(), -1);
+    EXPECT_EQ (box().getTextWhenNothingSelected(), "Keys*");
+    EXPECT_EQ (identityName(), "Keys");
+    EXPECT_EQ (undoSteps(), steps);
+    EXPECT_TRUE (saveEnabled());
+    EXPECT_TRUE (registry().hasUnsavedChanges);
+}
+
+TEST_F (PresetDisplayTest, EmptyListArrowsDoNothing)
+{
+    openEditor();
+    EXPECT_EQ (box().getNumItems(), 0);
+    EXPECT_EQ (box().getTextWhenNoChoicesAvailable(), "(no presets)");
+
+    display().buttonClicked (display().nextPresetButton->innerButton.get());
+    display().buttonClicked (display().prevPresetButton->innerButton.get());
+    runMessageLoop();
+
+    EXPECT_TRUE (undoSteps().isEmpty());
+    EXPECT_FALSE (undoEnabled());
+    EXPECT_FALSE (registry().presetSelected);
+    EXPECT_FALSE (isEnabledItem (display().createPresetMenu(), 7));
+}
+
+TEST_F (PresetDisplayTest, MenuItemsFollowTheFlags)
+{
+    openEditor();
+    const auto& menu = display();
+
+    for (const auto unsaved : { false, true })
+    {
+        for (const auto selected : { false, true })
+        {
+            registry().hasUnsavedChanges = unsaved;
+            registry().presetSelected = selected;
+            const auto m = menu.createPresetMenu();
+
+            EXPECT_TRUE (isEnabledItem (m, 1));
+            EXPECT_EQ (isEnabledItem (m, 2), unsaved);
+            EXPECT_TRUE (isEnabledItem (m, 3));
+            EXPECT_TRUE (isEnabledItem (m, 6));
+            EXPECT_EQ (isEnabledItem (m, 7), selected);
+        }
+    }
+
+    juce::StringArray texts;
+    const auto full = menu.createPresetMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (full); it.next();)
+        texts.add (it.getItem().isSeparator ? "-" : it.getItem().text);
+
+    EXPECT_EQ (texts.joinIntoString ("|"), "New Preset|-|Save Preset|Save Preset As...|-|Import Preset|Export Preset");
+}
+
+TEST_F (PresetDisplayTest, MenuResultAfterTheDisplayWasDeletedDoesNothing)
+{
+    openEditor();
+    editParameter ("GAIN", 6.0f);
+    const auto steps = undoSteps();
+
+    std::unique_ptr<juce::ModalComponentManager::Callback> callback (
+        juce::ModalCallbackFunction::forComponent (CRVPresetDisplay::buttonMenuCallback, &display()));
+
+    closeEditor();
+    callback->modalStateFinished (1); // "New Preset"
+    runMessageLoop();
+
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 6.0f);
+    EXPECT_EQ (undoSteps(), steps);
+}
+
+TEST_F (PresetDisplayTest, HoverTextAndClicks)
+{
+    openEditor();
+    juce::Label label;
+    registry().helpLabel = &label;
+
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(),
+                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &display(), &display(),
+                                  juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    display().mouseEnter (event);
+    EXPECT_EQ (label.getText(), "Select Preset. Right-click for more options.");
+    display().mouseExit (event);
+    EXPECT_EQ (label.getText(), "");
+
+    // Clicks over the box reach the display, never the box itself.
+    bool boxTakesClicks = true, childrenTakeClicks = true;
+    box().getInterceptsMouseClicks (boxTakesClicks, childrenTakeClicks);
+    EXPECT_FALSE (boxTakesClicks);
+    EXPECT_FALSE (childrenTakeClicks);
+    registry().helpLabel = nullptr;
+}
+
+TEST_F (PresetDisplayTest, PickingTheEditedCurrentPresetReloadsIt)
+{
+    writePreset ("Pads", { { "GAIN", 3.0f } });
+    openEditor();
+    display().updatePreset (0);
+    editParameter ("GAIN", 6.0f);
+    ASSERT_EQ (box().getSelectedItemIndex(), -1);
+
+    box().setSelectedItemIndex (0, juce::sendNotificationAsync); // the user's pick
+    runMessageLoop();
+
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+    EXPECT_TRUE (undoSteps()[0].startsWith ("Load Preset: "));
+    EXPECT_FALSE (saveEnabled());
+}
+
+//==============================================================================
+class PresetImportTest : public HeaderTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        HeaderTestFixture::SetUp();
+        outside = juce::File::createTempFile ("").getSiblingFile ("hissgarden-import-" + juce::String (juce::Random::getSystemRandom().nextInt()));
+        ASSERT_TRUE (outside.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        outside.deleteRecursively();
+        HeaderTestFixture::TearDown();
+    }
+
+    /** A preset file outside the preset folder. */
+    juce::File externalPreset (const juce::String& fileName, float gain)
+    {
+        const auto written = writePreset ("tmp-" + fileName, { { "GAIN", gain } });
+        const auto target = outside.getChildFile (fileName);
+        EXPECT_TRUE (written.moveFileTo (target));
+        return target;
+    }
+
+    juce::File outside;
+};
+
+TEST_F (PresetImportTest, ImportAsksBeforeReplacingAListedPreset)
+{
+    writePreset ("Pads", { { "GAIN", 3.0f } });
+    const auto source = externalPreset ("Pads.crvhgpreset", 9.0f);
+    openEditor();
+    display().updatePreset (0);
+    editParameter ("TONE", 2.0f);
+    const auto steps = undoSteps();
+
+    // Cancelled chooser: nothing at all.
+    dialogs.cancelChooser();
+    CRVPresetDisplay::buttonMenuCallback (6, &display());
+    runMessageLoop();
+
+    ASSERT_EQ (dialogs.shown.size(), 1u);
+    EXPECT_EQ (dialogs.shown[0].kind, Kind::file);
+    EXPECT_EQ (dialogs.shown[0].chooser.title, "Select preset file to import...");
+    EXPECT_EQ (dialogs.shown[0].chooser.pattern, "*.crvhgpreset");
+    EXPECT_EQ (dialogs.shown[0].chooser.startFolder, juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
+    EXPECT_EQ (undoSteps(), steps);
+    EXPECT_NEAR (valueOf ("TONE"), 2.0f, 1.0e-4f);
+
+    // Listed name, "No" (Escape): nothing copied, and the unsaved edit survives the refresh.
+    dialogs.shown.clear();
+    dialogs.choose (source).pressKey (escapeKey);
+    CRVPresetDisplay::buttonMenuCallback (6, &display());
+    runMessageLoop();
+
+    const auto questions = dialogs.ofKind (Kind::question);
+    ASSERT_EQ (questions.size(), 1u);
+    EXPECT_EQ (questions[0].dialog.title, "Preset Exists");
+    EXPECT_EQ (questions[0].dialog.message, "A preset with the same name already exists. Do you want to overwrite it?");
+    EXPECT_TRUE (dialogs.ofKind (Kind::notice).empty());
+    EXPECT_NEAR (valueOf ("TONE"), 2.0f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+    EXPECT_TRUE (saveEnabled());
+    EXPECT_EQ (undoSteps(), steps);
+
+    // "Yes" (Return): copied over the listed file and loaded as one step.
+    dialogs.shown.clear();
+    dialogs.choose (source).pressKey (returnKey);
+    CRVPresetDisplay::buttonMenuCallback (6, &display());
+    runMessageLoop();
+
+    ASSERT_EQ (dialogs.ofKind (Kind::notice).size(), 1u);
+    EXPECT_EQ (dialogs.ofKind (Kind::notice)[0].dialog.message, "Preset imported successfully!");
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 9.0f);
+    EXPECT_EQ (presets().currentPresetName, "Pads");
+    EXPECT_EQ (box().getSelectedItemIndex(), presets().currentPresetIndex);
+    EXPECT_FALSE (saveEnabled());
+    const auto after = undoSteps();
+    ASSERT_EQ (after.size(), steps.size() + 1);
+    EXPECT_EQ (after[0], "Load Preset: " + juce::String (identityID()));
+
+    processor->undoManager.undo();
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+    EXPECT_NEAR (valueOf ("TONE"), 2.0f, 1.0e-4f);
+}
+
+TEST_F (PresetImportTest, ImportOfANewPresetAndOfOtherFiles)
+{
+    openEditor();
+
+    dialogs.choose (externalPreset ("Bells.crvhgpreset", 2.0f));
+    CRVPresetDisplay::buttonMenuCallback (6, &display());
+    runMessageLoop();
+
+    EXPECT_TRUE (dialogs.ofKind (Kind::question).empty());
+    EXPECT_EQ (dialogs.ofKind (Kind::notice).back().dialog.title, "Success");
+    EXPECT_EQ (presets().currentPresetName, "Bells");
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 2.0f);
+    EXPECT_TRUE (registry().presetSelected);
+
+    // A file that is not a preset is refused, and the current preset stays.
+    const auto text = outside.getChildFile ("notes.txt");
+    ASSERT_TRUE (text.replaceWithText ("hello"));
+    dialogs.choose (text);
+    CRVPresetDisplay::buttonMenuCallback (6, &display());
+    runMessageLoop();
+
+    EXPECT_EQ (dialogs.ofKind (Kind::notice).back().dialog.title, "Failure");
+    EXPECT_EQ (dialogs.ofKind (Kind::notice).back().dialog.message, "Failed to import preset!");
+    EXPECT_FALSE (presetFolder.getChildFile ("notes.txt").exists());
+    EXPECT_EQ (presets().currentPresetName, "Bells");
+    EXPECT_EQ (box().getText(), "Bells");
+}
+
+TEST_F (PresetImportTest, ExportThroughTheChooser)
+{
+    writePreset ("Pads", { { "GAIN", 3.0f } });
+    openEditor();
+    display().updatePreset (0);
+    const auto target = outside.getChildFile ("Pads.crvhgpreset");
+
+    // Cancelled: nothing.
+    dialogs.cancelChooser();
+    CRVPresetDisplay::buttonMenuCallback (7, &display());
+    ASSERT_EQ (dialogs.shown.size(), 1u);
+    EXPECT_EQ (dialogs.shown[0].kind, Kind::folder);
+    EXPECT_EQ (dialogs.shown[0].chooser.title, "Select where to export preset...");
+    EXPECT_FALSE (target.exists());
+
+    // New target: copied, with a notice.
+    dialogs.choose (outside);
+    CRVPresetDisplay::buttonMenuCallback (7, &display());
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_EQ (dialogs.ofKind (Kind::notice).back().dialog.message, "Preset exported successfully!");
+
+    // Existing target: "No" keeps it, "Yes" replaces it.
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    dialogs.shown.clear();
+    dialogs.choose (outside).pressKey (escapeKey);
+    CRVPresetDisplay::buttonMenuCallback (7, &display());
+    EXPECT_EQ (dialogs.ofKind (Kind::question).size(), 1u);
+    EXPECT_TRUE (dialogs.ofKind (Kind::notice).empty());
+    EXPECT_EQ (target.loadFileAsString(), "old");
+
+    dialogs.choose (outside).pressKey (returnKey);
+    CRVPresetDisplay::buttonMenuCallback (7, &display());
+    EXPECT_EQ (target.getSize(), presetFolder.getChildFile ("Pads.crvhgpreset").getSize());
+    EXPECT_EQ (dialogs.ofKind (Kind::notice).back().dialog.title, "Success");
+}
+
+TEST_F (PresetImportTest, ClosingTheEditorDuringImportOrExportIsSafe)
+{
+    writePreset ("Pads", { { "GAIN", 3.0f } });
+    const auto source = externalPreset ("Pads.crvhgpreset", 9.0f);
+    openEditor();
+    display().updatePreset (0);
+
+    dialogs.choose (source, [this] { closeEditor(); }).pressKey (returnKey);
+    CRVPresetDisplay::buttonMenuCallback (6, &display());
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+    EXPECT_TRUE (dialogs.ofKind (Kind::question).empty());
+    dialogs.answers.clear();
+
+    openEditor();
+    display().updatePreset (0);
+    dialogs.choose (source).pressKey (returnKey, [this] { closeEditor(); });
+    CRVPresetDisplay::buttonMenuCallback (6, &display());
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+
+    openEditor();
+    display().updatePreset (0);
+    const auto exportFolder = outside.getChildFile ("export");
+    ASSERT_TRUE (exportFolder.createDirectory());
+    dialogs.choose (exportFolder, [this] { closeEditor(); });
+    CRVPresetDisplay::buttonMenuCallback (7, &display());
+    EXPECT_FALSE (exportFolder.getChildFile ("Pads.crvhgpreset").exists());
+    EXPECT_TRUE (dialogs.ofKind (Kind::notice).empty());
+
+    runMessageLoop();
+}

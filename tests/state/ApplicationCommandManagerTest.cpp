@@ -1,0 +1,366 @@
+#include "support/HeaderTestFixture.h"
+
+using Kind = ScriptedDialogs::Kind;
+
+namespace
+{
+const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
+} // namespace
+
+class ApplicationCommandManagerTest : public HeaderTestFixture
+{
+protected:
+    /** Loads listed preset name through the display, as a pick in the box does. */
+    void loadPreset (const juce::String& name)
+    {
+        display().updatePreset (presets().getPresetIndex (name));
+        runMessageLoop();
+    }
+};
+
+//==============================================================================
+TEST_F (ApplicationCommandManagerTest, NewRestoresDefaultsAsOneStep)
+{
+    writePreset ("Pads", { { "GAIN", 3.0f }, { "TONE", -4.0f } });
+    openEditor();
+    loadPreset ("Pads");
+    ASSERT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+    const auto stepsBefore = undoSteps().size();
+
+    commands().newPresetCallback();
+
+    // The help text is set at once; the step itself arrives with the parameter state's timer.
+    EXPECT_EQ (undoText(), "Undo New Preset.");
+    EXPECT_TRUE (undoEnabled());
+    EXPECT_FALSE (saveEnabled());
+    EXPECT_FALSE (registry().hasUnsavedChanges);
+
+    runMessageLoop();
+
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 8.0f);
+    EXPECT_NEAR (valueOf ("TONE"), 0.0f, 1.0e-5f);
+    EXPECT_FLOAT_EQ (valueOf ("LOW_CUT_FREQ"), 200.0f);
+    EXPECT_EQ (box().getSelectedItemIndex(), -1);
+    EXPECT_EQ (box().getTextWhenNothingSelected(), "Untitled*");
+    EXPECT_EQ (presets().currentPresetIndex, -1);
+    EXPECT_FALSE (registry().presetSelected);
+
+    const auto steps = undoSteps();
+    ASSERT_EQ (steps.size(), stepsBefore + 1);
+    EXPECT_EQ (steps[0], "New Preset.");
+
+    // The identity follows the New, so neither redo nor a reopened editor finds "Pads" again...
+    EXPECT_EQ (identityName(), "Untitled");
+    EXPECT_EQ (identityID(), 0);
+    EXPECT_EQ (identityHash(), 0);
+
+    closeEditor();
+    openEditor();
+    EXPECT_EQ (presets().currentPresetIndex, -1);
+
+    // ...while one undo brings both the values and the preset back.
+    processor->undoManager.undo();
+    processor->updatePresetDisplay();
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+    EXPECT_EQ (presets().currentPresetName, "Pads");
+    EXPECT_EQ (box().getText(), "Pads");
+}
+
+TEST_F (ApplicationCommandManagerTest, NewOnAnEmptyHistoryLeavesUndoDisabled)
+{
+    openEditor();
+    editParameter ("GAIN", 2.0f);
+    processor->undoManager.clearUndoHistory();
+
+    commands().newPresetCallback();
+
+    EXPECT_FALSE (undoEnabled());
+    EXPECT_EQ (undoText(), "");
+
+    runMessageLoop();
+    EXPECT_EQ (undoSteps(), juce::StringArray ("New Preset."));
+}
+
+TEST_F (ApplicationCommandManagerTest, NewSelectsAListedUntitledPreset)
+{
+    writePreset ("Untitled", { { "GAIN", 1.0f } });
+    openEditor();
+
+    commands().newPresetCallback();
+    runMessageLoop();
+
+    // The refresh selects the listed "Untitled" and its queued change loads it.
+    EXPECT_EQ (presets().currentPresetIndex, 0);
+    EXPECT_EQ (box().getSelectedItemIndex(), 0);
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 1.0f);
+    EXPECT_TRUE (undoSteps()[0].startsWith ("Load Preset: "));
+}
+
+//==============================================================================
+TEST_F (ApplicationCommandManagerTest, SaveAsProposesTheCurrentName)
+{
+    writePreset ("Pads");
+    openEditor();
+
+    struct Case
+    {
+        const char* situation;
+        std::function<void()> arrange;
+        juce::String proposal;
+    };
+
+    const Case cases[] = {
+        { "no current preset", [] {}, "Untitled" },
+        { "listed and unedited", [this] { loadPreset ("Pads"); }, "Pads_copy" },
+        { "listed and edited", [this] { editParameter ("GAIN", 2.0f); }, "Pads" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.situation);
+        c.arrange();
+        dialogs.shown.clear();
+        dialogs.pressKey (escapeKey);
+
+        commands().saveAsPresetCallback();
+
+        ASSERT_EQ (dialogs.shown.size(), 1u);
+        const auto& prompt = dialogs.shown[0].dialog;
+        EXPECT_EQ (prompt.fieldText, c.proposal);
+        EXPECT_EQ (prompt.title, "Save As...");
+        EXPECT_EQ (prompt.message, "Enter a name for your preset.");
+        EXPECT_EQ (prompt.fieldName, "presetName");
+        EXPECT_EQ (prompt.fieldLabel, "Preset Name: ");
+        EXPECT_EQ (prompt.fieldMaxLength, 32);
+        EXPECT_EQ (prompt.resultForKey (returnKey), 1);
+        EXPECT_EQ (prompt.resultForKey (escapeKey), 0);
+    }
+}
+
+TEST_F (ApplicationCommandManagerTest, SaveAsAsksBeforeOverwritingOnlyListedNames)
+{
+    writePreset ("Pads", { { "GAIN", 3.0f } });
+    writePreset ("Keys", { { "GAIN", 4.0f } });
+    openEditor();
+    editParameter ("GAIN", 6.0f);
+
+    // Escape in the question answers "No": nothing is written.
+    const auto keysID = CRVPresetManager::getFileIdentifier (presetFolder.getChildFile ("Keys.crvhgpreset"));
+    dialogs.typeName ("Keys").pressKey (escapeKey);
+    commands().saveAsPresetCallback();
+
+    auto questions = dialogs.ofKind (Kind::question);
+    ASSERT_EQ (questions.size(), 1u);
+    EXPECT_EQ (questions[0].dialog.title, "Preset Name Already Exists");
+    EXPECT_EQ (questions[0].dialog.message, "There is already a preset with the same name and it will be overwritten. "
+                                            "Are you sure you want to proceed?");
+    EXPECT_EQ (questions[0].dialog.icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (questions[0].result, 0);
+    EXPECT_TRUE (dialogs.ofKind (Kind::notice).empty());
+    EXPECT_EQ (CRVPresetManager::getFileIdentifier (presetFolder.getChildFile ("Keys.crvhgpreset")), keysID);
+
+    // Return answers "Yes": the file is replaced and becomes the current preset.
+    dialogs.shown.clear();
+    dialogs.typeName ("Keys").pressKey (returnKey);
+    commands().saveAsPresetCallback();
+    runMessageLoop();
+
+    EXPECT_EQ (dialogs.ofKind (Kind::question).size(), 1u);
+    ASSERT_EQ (dialogs.ofKind (Kind::notice).size(), 1u);
+    EXPECT_EQ (dialogs.ofKind (Kind::notice)[0].dialog.title, "Success");
+    EXPECT_EQ (dialogs.ofKind (Kind::notice)[0].dialog.message, "Preset saved successfully!");
+    EXPECT_EQ (presets().currentPresetName, "Keys");
+    EXPECT_EQ (presets().currentPresetIndex, presets().getPresetIndex ("Keys"));
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 6.0f);
+    EXPECT_EQ (box().getText(), "Keys");
+    EXPECT_FALSE (saveEnabled());
+
+    // A new name asks nothing.
+    dialogs.shown.clear();
+    dialogs.typeName ("Strings");
+    commands().saveAsPresetCallback();
+    runMessageLoop();
+
+    EXPECT_TRUE (dialogs.ofKind (Kind::question).empty());
+    EXPECT_TRUE (presetFolder.getChildFile ("Strings.crvhgpreset").existsAsFile());
+    EXPECT_EQ (presets().currentPresetName, "Strings");
+    EXPECT_EQ (identityID(), CRVPresetManager::getFileIdentifier (presetFolder.getChildFile ("Strings.crvhgpreset")));
+    EXPECT_TRUE (undoSteps()[0].startsWith ("Load Preset: "));
+}
+
+TEST_F (ApplicationCommandManagerTest, SaveAsRefusesUnusableNames)
+{
+    openEditor();
+    editParameter ("GAIN", 6.0f);
+    const auto filesBefore = presetFolder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
+
+    for (const auto* name : { "", "a/b", "../outside", "a\\b" })
+    {
+        SCOPED_TRACE (name);
+        dialogs.shown.clear();
+        dialogs.typeName (name);
+
+        commands().saveAsPresetCallback();
+        runMessageLoop();
+
+        const auto notices = dialogs.ofKind (Kind::notice);
+        ASSERT_EQ (notices.size(), 1u);
+        EXPECT_EQ (notices[0].dialog.title, "Failure");
+        EXPECT_EQ (notices[0].dialog.message, "Failed to save preset!");
+        EXPECT_TRUE (saveEnabled());
+        EXPECT_TRUE (registry().hasUnsavedChanges);
+        EXPECT_FLOAT_EQ (valueOf ("GAIN"), 6.0f);
+    }
+
+    EXPECT_EQ (presetFolder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), filesBefore);
+    EXPECT_FALSE (presetFolder.getParentDirectory().getChildFile ("outside.crvhgpreset").exists());
+}
+
+TEST_F (ApplicationCommandManagerTest, CancelKeepsUnsavedEdits)
+{
+    writePreset ("Pads", { { "GAIN", 3.0f } });
+    openEditor();
+    loadPreset ("Pads");
+    editParameter ("GAIN", 6.0f);
+    const auto steps = undoSteps();
+
+    for (const auto& answer : { juce::String ("Cancel"), juce::String ("No") })
+    {
+        SCOPED_TRACE (answer);
+
+        if (answer == "Cancel")
+            dialogs.pressButton ("Cancel");
+        else
+            dialogs.typeName ("Pads").pressButton ("No");
+
+        commands().saveAsPresetCallback();
+        runMessageLoop();
+
+        EXPECT_FLOAT_EQ (valueOf ("GAIN"), 6.0f);
+        EXPECT_TRUE (saveEnabled());
+        EXPECT_TRUE (registry().hasUnsavedChanges);
+        EXPECT_EQ (box().getSelectedItemIndex(), -1);
+        EXPECT_EQ (box().getTextWhenNothingSelected(), "Pads*");
+        EXPECT_EQ (presets().currentPresetName, "Pads");
+        EXPECT_EQ (undoSteps(), steps);
+    }
+}
+
+//==============================================================================
+TEST_F (ApplicationCommandManagerTest, SaveMarksSavedOnlyWhenTheFileWasWritten)
+{
+    writePreset ("Pads", { { "GAIN", 3.0f } });
+    openEditor();
+
+    // No current preset: nothing to write into, and the user is told so.
+    editParameter ("GAIN", 5.0f);
+    ASSERT_TRUE (saveEnabled());
+    header().buttonClicked (header().saveButton->innerButton.get());
+
+    ASSERT_EQ (dialogs.ofKind (Kind::notice).size(), 1u);
+    EXPECT_EQ (dialogs.ofKind (Kind::notice)[0].dialog.title, "Failure");
+    EXPECT_EQ (dialogs.ofKind (Kind::notice)[0].dialog.message, "Failed to save preset!");
+    EXPECT_TRUE (saveEnabled());
+    EXPECT_TRUE (registry().hasUnsavedChanges);
+
+    // A listed preset is rewritten, quietly, and stays linked to its new file.
+    loadPreset ("Pads");
+    editParameter ("GAIN", 7.0f);
+    dialogs.shown.clear();
+    header().buttonClicked (header().saveButton->innerButton.get());
+
+    EXPECT_TRUE (dialogs.shown.empty());
+    EXPECT_FALSE (saveEnabled());
+    EXPECT_FALSE (registry().hasUnsavedChanges);
+    EXPECT_EQ (box().getSelectedItemIndex(), 0);
+    const auto file = presetFolder.getChildFile ("Pads.crvhgpreset");
+    EXPECT_EQ (identityID(), CRVPresetManager::getFileIdentifier (file));
+
+    // An undo after the save still finds the preset, now edited against its file.
+    processor->undoManager.undo();
+    processor->updatePresetDisplay();
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+    EXPECT_EQ (presets().currentPresetIndex, 0);
+    EXPECT_TRUE (saveEnabled());
+    EXPECT_EQ (box().getTextWhenNothingSelected(), "Pads*");
+
+    // The menu's "Save Preset" behaves the same way.
+    dialogs.shown.clear();
+    CRVPresetDisplay::buttonMenuCallback (2, &display());
+    EXPECT_TRUE (dialogs.shown.empty());
+    EXPECT_FALSE (saveEnabled());
+    CRVPresetManager reader (processor.get());
+    EXPECT_EQ (reader.presetFiles.size(), 1);
+}
+
+TEST (ApplicationCommandManager, NoticeTexts)
+{
+    struct Case
+    {
+        bool success;
+        const char* operant;
+        const char* title;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { true, "save", "Success", "Preset saved successfully!" },
+        { true, "import", "Success", "Preset imported successfully!" },
+        { true, "export", "Success", "Preset exported successfully!" },
+        { false, "save", "Failure", "Failed to save preset!" },
+        { false, "import", "Failure", "Failed to import preset!" },
+        { true, "SAVE", "Success", "Preset SAVEed successfully!" },
+    };
+
+    ScriptedDialogs dialogs;
+    const CRVDialogs::ScopedOverride scope (dialogs);
+
+    for (const auto& c : cases)
+    {
+        dialogs.shown.clear();
+        CRVApplicationCommandManager::displaySuccessWindow (c.success, c.operant);
+
+        ASSERT_EQ (dialogs.shown.size(), 1u);
+        const auto& notice = dialogs.shown[0].dialog;
+        EXPECT_EQ (notice.title, c.title);
+        EXPECT_EQ (notice.message, c.message);
+        EXPECT_EQ (notice.icon, juce::MessageBoxIconType::NoIcon);
+        ASSERT_EQ (notice.buttons.size(), 1u);
+        EXPECT_EQ (notice.buttons[0].text, "OK");
+        EXPECT_EQ (notice.resultForKey (returnKey), 0);
+    }
+}
+
+//==============================================================================
+TEST_F (ApplicationCommandManagerTest, ClosingTheEditorDuringADialogIsSafe)
+{
+    writePreset ("Pads");
+    openEditor();
+    editParameter ("GAIN", 6.0f);
+
+    // Closed while the name prompt is open, then OK: nothing is saved.
+    dialogs.typeName ("Late");
+    dialogs.answers.back().whileOpen = [this] { closeEditor(); };
+    header().buttonClicked (header().saveAsButton->innerButton.get());
+    EXPECT_FALSE (presetFolder.getChildFile ("Late.crvhgpreset").exists());
+
+    // Closed during the overwrite question, then Yes.
+    openEditor();
+    dialogs.typeName ("Pads").pressKey (returnKey, [this] { closeEditor(); });
+    const auto padsID = CRVPresetManager::getFileIdentifier (presetFolder.getChildFile ("Pads.crvhgpreset"));
+    commands().saveAsPresetCallback();
+    EXPECT_EQ (CRVPresetManager::getFileIdentifier (presetFolder.getChildFile ("Pads.crvhgpreset")), padsID);
+
+    // Closed during the result notice: the save has happened, nothing after it runs.
+    openEditor();
+    dialogs.typeName ("Fresh");
+    dialogs.onNotice = [this] { closeEditor(); };
+    commands().saveAsPresetCallback();
+    EXPECT_TRUE (presetFolder.getChildFile ("Fresh.crvhgpreset").existsAsFile());
+
+    // The processor carries on without an editor.
+    runMessageLoop();
+    openEditor();
+    EXPECT_NE (registry().presetBox, nullptr);
+}
