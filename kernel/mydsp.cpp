@@ -5,8 +5,15 @@
 #include <iterator>
 #include <limits>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
+    constexpr int numSections = 12;
+    constexpr int chunkSize = 64; // samples per pass of each stage through the chain
+
     // Eleventh root of 1000: the tilt's section poles lie at 20 Hz x ratio^k, k = 0...11.
     constexpr float tiltRatio = 1.87381744f;
 
@@ -22,34 +29,144 @@ namespace
 
     struct ToneCoefficients
     {
-        float zeroSum[12];
-        float zeroDiff[12];
-        float sectionGain[12];
+        float zeroSum[numSections];
+        float zeroDiff[numSections];
+        float sectionGain[numSections];
         float loudness;
     };
 
-    // Everything the tilt and the normalisation need from the smoothed Tone value t.
-    void computeToneCoefficients (float t, const float* poleTan, float prewarp, float bilinear,
-                                  float zeroArgBase, float argLimit, ToneCoefficients& out) noexcept
+    // Everything the tilt and the normalisation need from the smoothed Tone value t. Kept out of
+    // line: it runs only while Tone moves, and inlined it crowds the per-sample loops.
+    [[gnu::noinline]] void computeToneCoefficients (float t, const float* poleTan, float prewarp,
+                                                    float bilinear, float zeroArgBase, float argLimit,
+                                                    ToneCoefficients& out) noexcept
     {
         const float a = t / 2.0f;
+        float z[numSections];
 
-        for (int k = 0; k < 12; ++k)
+        // Independent calls first, arithmetic after: the calls overlap better this way.
+        for (int k = 0; k < numSections; ++k)
         {
-            float arg = powf (tiltRatio, static_cast<float> (k) - a) * zeroArgBase;
+            const float arg = powf (tiltRatio, static_cast<float> (k) - a) * zeroArgBase;
+            z[k] = arg > argLimit ? argLimit : arg;
+        }
 
-            if (arg > argLimit)
-                arg = argLimit;
+        for (int k = 0; k < numSections; ++k)
+            z[k] = tanf (z[k]);
 
-            const float z = tanf (arg);
-            const float b = prewarp * z;
+        for (int k = 0; k < numSections; ++k)
+        {
+            const float b = prewarp * z[k];
             out.zeroSum[k] = b + bilinear;
             out.zeroDiff[k] = b - bilinear;
-            out.sectionGain[k] = poleTan[k] / z;
+            out.sectionGain[k] = poleTan[k] / z[k];
         }
 
         out.loudness = t > 0.0f ? expf (4.28f * t)
                                 : 0.1984f * expf (0.7196f * t) + 0.8016f * expf (2.633f * t);
+    }
+
+    // One step of the tilt cascade run as a wavefront: section k handles sample step - k, and
+    // takes as input what section k - 1 produced on the step before (pipe[k - 1]). Sections whose
+    // sample lies outside 0...len-1 are skipped. Descending k keeps pipe[k - 1] from being
+    // overwritten before section k has read it.
+    inline void tiltWavefrontStep (int step, int len, const float* in, float* w, const ToneCoefficients& co,
+                                   const float* poleDiff, const float* poleInvSum,
+                                   float* sPrev, float* uPrev, float* pipe) noexcept
+    {
+        for (int k = numSections - 1; k >= 0; --k)
+        {
+            const int n = step - k;
+
+            if (n < 0 || n >= len)
+                continue;
+
+            const float s = k == 0 ? in[n] : pipe[k - 1];
+            const float u = (co.zeroSum[k] * s + co.zeroDiff[k] * sPrev[k] - poleDiff[k] * uPrev[k]) * poleInvSum[k];
+            sPrev[k] = s;
+            uPrev[k] = u;
+            pipe[k] = co.sectionGain[k] * u;
+
+            if (k == numSections - 1)
+                w[n] = pipe[k];
+        }
+    }
+
+    // The tilt over len samples with fixed coefficients. Run sample by sample, the twelve
+    // sections form one long dependency chain; as a wavefront all twelve work at once, with the
+    // same operations on the same values, so the result is bit for bit the same.
+    void tiltWithFixedCoefficients (const float* in, float* w, int len, const ToneCoefficients& co,
+                                    const float* poleDiff, const float* poleInvSum,
+                                    float* sPrev, float* uPrev) noexcept
+    {
+        alignas (16) float pipe[numSections] = {};
+        const int full = numSections - 1; // from this step on every section has a sample
+
+        if (len <= full)
+        {
+            for (int step = 0; step < len + full; ++step)
+                tiltWavefrontStep (step, len, in, w, co, poleDiff, poleInvSum, sPrev, uPrev, pipe);
+            return;
+        }
+
+        for (int step = 0; step < full; ++step)
+            tiltWavefrontStep (step, len, in, w, co, poleDiff, poleInvSum, sPrev, uPrev, pipe);
+
+       #if defined (__SSE2__)
+        // The twelve sections as three vectors of four. Each step's inputs are the previous
+        // step's outputs moved up one section, with the new sample entering section 0.
+        static_assert (numSections == 12, "three vectors of four sections");
+        __m128 A[3], B[3], C[3], D[3], E[3], S[3], U[3], P[3];
+
+        for (int v = 0; v < 3; ++v)
+        {
+            A[v] = _mm_loadu_ps (co.zeroSum + 4 * v);
+            B[v] = _mm_loadu_ps (co.zeroDiff + 4 * v);
+            C[v] = _mm_loadu_ps (poleDiff + 4 * v);
+            D[v] = _mm_loadu_ps (poleInvSum + 4 * v);
+            E[v] = _mm_loadu_ps (co.sectionGain + 4 * v);
+            S[v] = _mm_loadu_ps (sPrev + 4 * v);
+            U[v] = _mm_loadu_ps (uPrev + 4 * v);
+            P[v] = _mm_load_ps (pipe + 4 * v);
+        }
+
+        auto shiftIn = [] (__m128 v, __m128 lane0)
+        {
+            return _mm_move_ss (_mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (v), 4)), lane0);
+        };
+
+        for (int step = full; step < len; ++step)
+        {
+            const __m128 I0 = shiftIn (P[0], _mm_set_ss (in[step]));
+            const __m128 I1 = shiftIn (P[1], _mm_shuffle_ps (P[0], P[0], _MM_SHUFFLE (3, 3, 3, 3)));
+            const __m128 I2 = shiftIn (P[2], _mm_shuffle_ps (P[1], P[1], _MM_SHUFFLE (3, 3, 3, 3)));
+            const __m128 I[3] = { I0, I1, I2 };
+
+            for (int v = 0; v < 3; ++v)
+            {
+                U[v] = _mm_mul_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (A[v], I[v]), _mm_mul_ps (B[v], S[v])),
+                                               _mm_mul_ps (C[v], U[v])),
+                                   D[v]);
+                S[v] = I[v];
+                P[v] = _mm_mul_ps (E[v], U[v]);
+            }
+
+            w[step - full] = _mm_cvtss_f32 (_mm_shuffle_ps (P[2], P[2], _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+
+        for (int v = 0; v < 3; ++v)
+        {
+            _mm_storeu_ps (sPrev + 4 * v, S[v]);
+            _mm_storeu_ps (uPrev + 4 * v, U[v]);
+            _mm_store_ps (pipe + 4 * v, P[v]);
+        }
+       #else
+        for (int step = full; step < len; ++step)
+            tiltWavefrontStep (step, len, in, w, co, poleDiff, poleInvSum, sPrev, uPrev, pipe);
+       #endif
+
+        for (int step = len; step < len + full; ++step)
+            tiltWavefrontStep (step, len, in, w, co, poleDiff, poleInvSum, sPrev, uPrev, pipe);
     }
 }
 
@@ -206,74 +323,106 @@ void mydsp::compute (int count, float** inputs, float** outputs)
     const float alpha = alphaSmooth;
     const float omega = angularStep;
 
-    for (int n = 0; n < count; ++n)
+    // Each chunk goes through the chain stage by stage (front end, tilt, back end) rather than
+    // sample by sample; every filter is causal, so the values are the same.
+    for (int start = 0; start < count; start += chunkSize)
     {
-        const float g = 0.999f * g1 + gainIn;
-        const float fl = 0.999f * fl1 + highCutIn;
-        const float fh = 0.999f * fh1 + lowCutIn;
+        const int len = std::min (chunkSize, count - start);
+        alignas (16) float d1Buf[chunkSize], tBuf[chunkSize], wBuf[chunkSize];
+        bool toneSettled = true;
 
-        const float e = envPole * e1 + envIn;
-        const float x = e * input[n];
-        const float d1 = 0.665f * (x - x1) + 0.995f * d11;
-
-        const float t = alpha * t1 + toneIn;
-
-        if (t != toneOfCoeffs)
+        for (int i = 0; i < len; ++i)
         {
-            computeToneCoefficients (t, poleTan, prewarp, bilinear, zeroArgBase, tiltArgLimit, coeffs);
-            toneOfCoeffs = t;
+            const float e = envPole * e1 + envIn;
+            const float x = e * input[start + i];
+            const float d1 = 0.665f * (x - x1) + 0.995f * d11;
+            const float t = alpha * t1 + toneIn;
+
+            d1Buf[i] = d1;
+            tBuf[i] = t;
+            toneSettled = toneSettled && t == toneOfCoeffs;
+            e1 = e; x1 = x; d11 = d1; t1 = t;
         }
 
-        float s = d1;
-
-        for (int k = 0; k < numTiltSections; ++k)
+        if (toneSettled)
         {
-            const float u = (coeffs.zeroSum[k] * s + coeffs.zeroDiff[k] * sPrev[k] - poleDiff[k] * uPrev[k])
-                            * poleInvSum[k];
-            sPrev[k] = s;
-            uPrev[k] = u;
-            s = coeffs.sectionGain[k] * u;
+            tiltWithFixedCoefficients (d1Buf, wBuf, len, coeffs, poleDiff, poleInvSum, sPrev, uPrev);
+
+            for (int i = 0; i < len; ++i)
+                wBuf[i] = wBuf[i] / coeffs.loudness;
+        }
+        else
+        {
+            for (int i = 0; i < len; ++i)
+            {
+                const float t = tBuf[i];
+
+                if (t != toneOfCoeffs)
+                {
+                    computeToneCoefficients (t, poleTan, prewarp, bilinear, zeroArgBase, tiltArgLimit, coeffs);
+                    toneOfCoeffs = t;
+                }
+
+                float s = d1Buf[i];
+
+                for (int k = 0; k < numTiltSections; ++k)
+                {
+                    const float u = (coeffs.zeroSum[k] * s + coeffs.zeroDiff[k] * sPrev[k] - poleDiff[k] * uPrev[k])
+                                    * poleInvSum[k];
+                    sPrev[k] = s;
+                    uPrev[k] = u;
+                    s = coeffs.sectionGain[k] * u;
+                }
+
+                wBuf[i] = s / coeffs.loudness;
+            }
         }
 
-        const float v = s / coeffs.loudness;
-        const float d2 = 0.9975f * (v - v1) + 0.995f * d21;
-
-        const float wh = std::clamp (std::max (fh, 0.0f) * omega, 0.0f, 1.0f);
-        const float hpScale = 0.5f * (2.0f - wh);
-        const float hpDecay = 1.0f - wh;
-        float y = d2;
-
-        for (int j = 0; j < numCutStages; ++j)
+        for (int i = 0; i < len; ++i)
         {
-            // A stage that is off keeps running on silence, so it is near zero when switched on.
-            const float in = hpOn[j] ? y : 0.0f;
-            const float out = hpScale * (in - hpIn[j]) + hpDecay * hpOut[j];
-            hpIn[j] = in;
-            hpOut[j] = out;
+            const float g = 0.999f * g1 + gainIn;
+            const float fl = 0.999f * fl1 + highCutIn;
+            const float fh = 0.999f * fh1 + lowCutIn;
 
-            if (hpOn[j])
-                y = out;
+            const float v = wBuf[i];
+            const float d2 = 0.9975f * (v - v1) + 0.995f * d21;
+
+            const float wh = std::clamp (std::max (fh, 0.0f) * omega, 0.0f, 1.0f);
+            const float hpScale = 0.5f * (2.0f - wh);
+            const float hpDecay = 1.0f - wh;
+            float y = d2;
+
+            for (int j = 0; j < numCutStages; ++j)
+            {
+                // A stage that is off keeps running on silence, so it is near zero when switched on.
+                const float in = hpOn[j] ? y : 0.0f;
+                const float out = hpScale * (in - hpIn[j]) + hpDecay * hpOut[j];
+                hpIn[j] = in;
+                hpOut[j] = out;
+
+                if (hpOn[j])
+                    y = out;
+            }
+
+            const float wl = std::clamp (std::max (fl, 0.0f) * omega, 0.0f, 1.0f);
+            const float lpDecay = 1.0f - wl;
+
+            for (int j = 0; j < numCutStages; ++j)
+            {
+                const float in = lpOn[j] ? y : 0.0f;
+                const float out = wl * in + lpDecay * lpOut[j];
+                lpOut[j] = out;
+
+                if (lpOn[j])
+                    y = out;
+            }
+
+            const float o = g * y;
+            out0[start + i] = o;
+            out1[start + i] = o;
+
+            g1 = g; fl1 = fl; fh1 = fh; v1 = v; d21 = d2;
         }
-
-        const float wl = std::clamp (std::max (fl, 0.0f) * omega, 0.0f, 1.0f);
-        const float lpDecay = 1.0f - wl;
-
-        for (int j = 0; j < numCutStages; ++j)
-        {
-            const float in = lpOn[j] ? y : 0.0f;
-            const float out = wl * in + lpDecay * lpOut[j];
-            lpOut[j] = out;
-
-            if (lpOn[j])
-                y = out;
-        }
-
-        const float o = g * y;
-        out0[n] = o;
-        out1[n] = o;
-
-        g1 = g; fl1 = fl; fh1 = fh; e1 = e;
-        x1 = x; d11 = d1; t1 = t; v1 = v; d21 = d2;
     }
 
     gainPrev = g1; highCutPrev = fl1; lowCutPrev = fh1; envPrev = e1;

@@ -26,11 +26,6 @@ public:
     /** Renders count samples of inputs[0] into outputs[0] and outputs[1]; allocates nothing. */
     void compute (int count, float** inputs, float** outputs) override;
 
-    /** Number of input channels. */
-    int getNumInputs() const noexcept { return 1; }
-    /** Number of output channels. */
-    int getNumOutputs() const noexcept { return 2; }
-
 private:
     static constexpr int numTiltSections = 12;
     static constexpr int numCutStages = 4;
@@ -76,8 +71,9 @@ private:
     float hpOutPrev[numCutStages] = {};
     float lpOutPrev[numCutStages] = {};
 
-    // Tilt and normalisation coefficients of the smoothed Tone value toneCached; they are
-    // recomputed only when that value changes, which gives the same bits as doing it every sample.
+    // Tilt and normalisation coefficients of the smoothed Tone value toneCached (NaN when none).
+    // They depend on nothing else, so recomputing them only when that value changes gives the
+    // same bits as recomputing them every sample; the smoother settles to a fixed float value.
     float toneCached = 0.0f;
     float zeroSum[numTiltSections] = {};
     float zeroDiff[numTiltSections] = {};

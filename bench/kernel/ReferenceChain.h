@@ -1,0 +1,149 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+/** The kernel's ten control values, in its units, with its defaults. */
+struct ReferenceControls
+{
+    float gate = 0.0f, gain = 0.5f, attack = 0.005f, release = 0.002f, tone = 0.0f;
+    float alphaSmooth = 0.999f, lowCutFreq = 200.0f, lowCutOrder = 0.0f;
+    float highCutFreq = 2000.0f, highCutOrder = 0.0f;
+};
+
+/** A literal per-sample statement of the noise kernel's chain, used as the reference for the
+    kernel's tests and benchmark. Every tilt coefficient and the normalisation are evaluated again
+    on every sample. Instantiated with float it must give the kernel's bits exactly; with double
+    it is the golden model the kernel is checked against with a tolerance. It knows nothing of
+    the kernel's low-rate limit of the tilt, so use it at 44.1 kHz and above. */
+template <typename T>
+class ReferenceChain
+{
+public:
+    using Controls = ReferenceControls;
+
+    explicit ReferenceChain (int rate)
+    {
+        f = std::min (T (192000), T (std::max (1, rate)));
+        omega = T (6.2831855) / f;
+        c = T (1) / tanT (T (0.5) / f);
+        X = T (62.831852) / f;
+
+        const T A[12] = { T (62.831852), T (117.73542), T (220.614685), T (413.391632),
+                          T (774.620422), T (1451.49731), T (2719.84082), T (5096.48535),
+                          T (9549.88281), T (17894.7363), T (33531.4688), T (62831.8516) };
+
+        for (int k = 0; k < 12; ++k)
+            poleT[k] = tanT (A[k] / f);
+
+        K = T (125.663704) / poleT[0];
+
+        for (int k = 0; k < 12; ++k)
+        {
+            const T p = K * poleT[k];
+            invPPlusC[k] = T (1) / (p + c);
+            pMinusC[k] = p - c;
+        }
+
+        tMin = T (1) / (T (0.0010005003) * f);
+        period = T (1) / f;
+    }
+
+    Controls controls;
+
+    /** Renders count samples; the controls are read once, at the start. */
+    void render (int count, const float* input, T* output)
+    {
+        const Controls k = controls;
+        const T gIn = T (0.001) * T (k.gain);
+        const T lIn = T (0.001) * T (k.highCutFreq);
+        const T hIn = T (0.001) * T (k.lowCutFreq);
+
+        const T time = std::trunc (k.gate) != 0.0f ? T (k.attack) : T (k.release);
+        const T tau = std::max (time, tMin) * T (0.14471779);
+        const T P = expT (-period / tau);
+        const T eIn = T (k.gate) * (T (1) - P);
+        const T tIn = (T (1) - T (k.alphaSmooth)) * T (k.tone);
+
+        bool hpOn[4], lpOn[4];
+
+        for (int j = 1; j <= 4; ++j)
+        {
+            hpOn[j - 1] = T (k.lowCutOrder) - T (j - 1) > T (0);
+            lpOn[j - 1] = T (k.highCutOrder) - T (j - 1) > T (0);
+        }
+
+        for (int n = 0; n < count; ++n)
+        {
+            g = T (0.999) * g + gIn;
+            fl = T (0.999) * fl + lIn;
+            fh = T (0.999) * fh + hIn;
+            e = P * e + eIn;
+
+            const T x = e * T (input[n]);
+            d1 = T (0.665) * (x - xPrev) + T (0.995) * d1;
+            xPrev = x;
+
+            t = T (k.alphaSmooth) * t + tIn;
+            const T a = t / T (2);
+
+            T s = d1;
+
+            for (int i = 0; i < 12; ++i)
+            {
+                const T z = tanT (powT (T (1.87381744), T (i) - a) * X);
+                const T b = K * z;
+                const T u = ((b + c) * s + (b - c) * sPrev[i] - pMinusC[i] * uPrev[i]) * invPPlusC[i];
+                sPrev[i] = s;
+                uPrev[i] = u;
+                s = (poleT[i] / z) * u;
+            }
+
+            const T G = t > T (0) ? expT (T (4.28) * t)
+                                  : T (0.1984) * expT (T (0.7196) * t) + T (0.8016) * expT (T (2.633) * t);
+            const T v = s / G;
+            d2 = T (0.9975) * (v - vPrev) + T (0.995) * d2;
+            vPrev = v;
+
+            const T wh = std::clamp (std::max (fh, T (0)) * omega, T (0), T (1));
+            T y = d2;
+
+            for (int j = 0; j < 4; ++j)
+            {
+                const T in = hpOn[j] ? y : T (0);
+                hpY[j] = T (0.5) * (T (2) - wh) * (in - hpS[j]) + (T (1) - wh) * hpY[j];
+                hpS[j] = in;
+
+                if (hpOn[j])
+                    y = hpY[j];
+            }
+
+            const T wl = std::clamp (std::max (fl, T (0)) * omega, T (0), T (1));
+
+            for (int j = 0; j < 4; ++j)
+            {
+                const T in = lpOn[j] ? y : T (0);
+                lpY[j] = wl * in + (T (1) - wl) * lpY[j];
+
+                if (lpOn[j])
+                    y = lpY[j];
+            }
+
+            output[n] = g * y;
+        }
+    }
+
+private:
+    static float tanT (float v) { return tanf (v); }
+    static double tanT (double v) { return std::tan (v); }
+    static float powT (float b, float e) { return powf (b, e); }
+    static double powT (double b, double e) { return std::pow (b, e); }
+    static float expT (float v) { return expf (v); }
+    static double expT (double v) { return std::exp (v); }
+
+    T f {}, omega {}, c {}, X {}, K {}, tMin {}, period {};
+    T poleT[12] {}, invPPlusC[12] {}, pMinusC[12] {};
+
+    T g {}, fl {}, fh {}, e {}, xPrev {}, d1 {}, t {}, vPrev {}, d2 {};
+    T sPrev[12] {}, uPrev[12] {}, hpS[4] {}, hpY[4] {}, lpY[4] {};
+};

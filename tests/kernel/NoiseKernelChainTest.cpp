@@ -1,0 +1,196 @@
+#include "tests/kernel/KernelHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    struct Phase
+    {
+        ReferenceControls controls;
+        int samples;
+    };
+
+    struct Scenario
+    {
+        const char* name;
+        std::vector<Phase> phases;
+    };
+
+    ReferenceControls make (float gate, float tone, float lowOrder, float lowFreq,
+                            float highOrder, float highFreq, float attack = 0.005f, float release = 0.002f)
+    {
+        ReferenceControls c;
+        c.gate = gate;
+        c.gain = 0.8f;
+        c.tone = tone;
+        c.lowCutOrder = lowOrder;
+        c.lowCutFreq = lowFreq;
+        c.highCutOrder = highOrder;
+        c.highCutFreq = highFreq;
+        c.attack = attack;
+        c.release = release;
+        return c;
+    }
+
+    // Below about -0.3 (44.1 kHz) or -0.6 (48 kHz) the top tilt zero lies above Nyquist, so a Tone
+    // glide from 0 passes its tangent through infinity; the sample nearest that point is too
+    // ill-conditioned for a precision comparison. These phases jump straight to the Tone value
+    // (a smoothing pole of 0 for the first block) and keep it there.
+    std::vector<Phase> jumpToTone (const ReferenceControls& c, int samples)
+    {
+        auto first = c;
+        first.alphaSmooth = 0.0f;
+        return { { first, 256 }, { c, samples - 256 } };
+    }
+
+    std::vector<Phase> concat (std::vector<Phase> a, const std::vector<Phase>& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    std::vector<Scenario> scenarios()
+    {
+        auto sweep = [] (float tone)
+        {
+            auto c = make (1, tone, 2, 120, 1, 9000);
+            c.alphaSmooth = 0.997f;
+            return c;
+        };
+
+        return {
+            { "white", { { make (1, 0, 0, 200, 0, 2000), 8192 } } },
+            { "red with both cuts", jumpToTone (make (1, -2, 4, 80, 2, 6000, 0.1f), 8192) },
+            { "violet, attack then release",
+              concat (jumpToTone (make (1, 2, 1, 500, 3, 1500, 0.2f, 0.05f), 6000),
+                      { { make (0, 2, 1, 500, 3, 1500, 0.2f, 0.05f), 6000 } }) },
+            { "saturated cut-offs", { { make (1, 1.3f, 4, 20000, 4, 20000), 8192 } } },
+            { "stages switched on and off",
+              concat (jumpToTone (make (1, -0.7f, 0, 300, 0, 3000), 3000),
+                      { { make (1, -0.7f, 3, 300, 2, 3000), 3000 },
+                        { make (1, -0.7f, 1, 300, 4, 3000), 3000 },
+                        { make (1, -0.7f, 0, 300, 0, 3000), 3000 },
+                        { make (1, -0.7f, 4, 300, 1, 3000), 3000 } }) },
+            { "tone sweep", { { sweep (-0.25f), 4000 }, { sweep (2), 4000 }, { sweep (0.5f), 4000 } } },
+            { "fractional orders, fractional gate",
+              { { make (0.6f, 0.4f, 1.5f, 250, 2.5f, 4000, 0.3f, 0.01f), 8192 } } },
+        };
+    }
+
+    struct Rendered
+    {
+        std::vector<float> left, right, exact;
+        std::vector<double> golden;
+    };
+
+    Rendered renderScenario (int rate, const Scenario& scenario)
+    {
+        constexpr int blockSize = 256;
+        KernelHarness kernel (rate);
+        ReferenceChain<double> golden (rate);
+        ReferenceChain<float> exact (rate);
+        Rendered r;
+        std::uint32_t seed = 7;
+
+        for (const auto& phase : scenario.phases)
+        {
+            applyControls (kernel, phase.controls);
+            golden.controls = phase.controls;
+            exact.controls = phase.controls;
+
+            const auto input = whiteNoise ((size_t) phase.samples, seed++);
+            std::vector<float> right;
+            const auto left = kernel.render (input, blockSize, &right);
+            r.left.insert (r.left.end(), left.begin(), left.end());
+            r.right.insert (r.right.end(), right.begin(), right.end());
+
+            std::vector<double> g (input.size());
+            std::vector<float> e (input.size());
+
+            for (size_t start = 0; start < input.size(); start += blockSize)
+            {
+                const int n = (int) std::min<size_t> (blockSize, input.size() - start);
+                golden.render (n, input.data() + start, g.data() + start);
+                exact.render (n, input.data() + start, e.data() + start);
+            }
+
+            r.golden.insert (r.golden.end(), g.begin(), g.end());
+            r.exact.insert (r.exact.end(), e.begin(), e.end());
+        }
+
+        return r;
+    }
+
+    double rms (const std::vector<double>& x)
+    {
+        double sum = 0;
+        for (double v : x)
+            sum += v * v;
+        return std::sqrt (sum / (double) x.size());
+    }
+}
+
+class KernelChainTest : public ::testing::TestWithParam<int> {};
+
+// The kernel against an independent double-precision statement of the chain.
+TEST_P (KernelChainTest, MatchesGoldenModel)
+{
+    const int rate = GetParam();
+
+    for (const auto& scenario : scenarios())
+    {
+        SCOPED_TRACE (scenario.name);
+        const auto r = renderScenario (rate, scenario);
+        const double level = rms (r.golden);
+        ASSERT_GT (level, 1.0e-4);
+
+        double worst = 0;
+        size_t worstAt = 0;
+
+        for (size_t i = 0; i < r.left.size(); ++i)
+        {
+            const double err = std::abs ((double) r.left[i] - r.golden[i]);
+            if (err > worst || ! std::isfinite (err))
+            {
+                worst = err;
+                worstAt = i;
+            }
+        }
+
+        EXPECT_LE (worst, 1.0e-3 * level) << "at sample " << worstAt << ", rms " << level;
+    }
+}
+
+// Caching the Tone coefficients must not change a single bit of the output.
+TEST_P (KernelChainTest, IsBitIdenticalToPerSampleEvaluation)
+{
+    const int rate = GetParam();
+
+    for (const auto& scenario : scenarios())
+    {
+        SCOPED_TRACE (scenario.name);
+        const auto r = renderScenario (rate, scenario);
+        ASSERT_EQ (r.left.size(), r.exact.size());
+
+        const auto mismatch = std::mismatch (r.left.begin(), r.left.end(), r.exact.begin(),
+                                             [] (float a, float b) { return std::memcmp (&a, &b, sizeof a) == 0; });
+        EXPECT_TRUE (mismatch.first == r.left.end())
+            << "first difference at sample " << (mismatch.first - r.left.begin());
+    }
+}
+
+TEST_P (KernelChainTest, BothOutputsAreIdentical)
+{
+    for (const auto& scenario : scenarios())
+    {
+        SCOPED_TRACE (scenario.name);
+        const auto r = renderScenario (GetParam(), scenario);
+        EXPECT_TRUE (r.left == r.right);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, KernelChainTest, ::testing::Values (44100, 48000, 96000));

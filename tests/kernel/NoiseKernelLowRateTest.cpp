@@ -1,0 +1,103 @@
+#include "tests/kernel/KernelHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+// At 40 kHz and below the 20 kHz tilt pole reaches Nyquist; the kernel holds the tilt's pole and
+// zero frequencies short of it there. Input is full-scale noise with the output gain at 1.
+namespace
+{
+    constexpr float bound = 2.0f; // the chain peaks below 0.8 here; an unstable section runs off to infinity
+
+    float peakOf (const std::vector<float>& out)
+    {
+        float peak = 0.0f;
+        for (float x : out)
+            peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : INFINITY;
+        return peak;
+    }
+
+    ReferenceControls loud (float tone)
+    {
+        ReferenceControls c;
+        c.gate = 1.0f;
+        c.gain = 1.0f;
+        c.attack = 0.0f;
+        c.tone = tone;
+        c.alphaSmooth = 0.0f; // Tone takes effect at once
+        return c;
+    }
+}
+
+TEST (NoiseKernelLowRate, EveryRateFrom8000To40000StaysBounded)
+{
+    const auto input = whiteNoise (1024);
+    int failures = 0;
+
+    for (int rate = 8000; rate <= 40000; ++rate)
+    {
+        for (float tone : { -2.0f, 2.0f })
+        {
+            KernelHarness h (rate);
+            applyControls (h, loud (tone));
+            const float peak = peakOf (h.render (input, 512));
+
+            if (! (peak < bound) && ++failures <= 10)
+                ADD_FAILURE() << "rate " << rate << ", Tone " << tone << ": peak " << peak;
+        }
+    }
+
+    EXPECT_EQ (failures, 0);
+}
+
+TEST (NoiseKernelLowRate, ToneSweepsAndCutsStayBoundedAtLowRates)
+{
+    for (int rate : { 8000, 11025, 16000, 22050, 32000, 39999, 40000, 42000, 43478 })
+    {
+        KernelHarness h (rate);
+        auto c = loud (-2.0f);
+        c.alphaSmooth = 0.999f;
+        c.lowCutOrder = 2.0f;
+        c.lowCutFreq = 30.0f;
+        c.highCutOrder = 1.0f;
+        c.highCutFreq = 20000.0f;
+        float peak = 0.0f;
+
+        for (float tone : { -2.0f, 2.0f, -2.0f, 0.0f })
+        {
+            c.tone = tone;
+            applyControls (h, c);
+            peak = std::max (peak, peakOf (h.render (whiteNoise ((size_t) rate, (std::uint32_t) rate), 512)));
+        }
+
+        EXPECT_LT (peak, bound) << rate;
+    }
+}
+
+TEST (NoiseKernelLowRate, ToneStillTiltsAtLowRates)
+{
+    // Red must carry more of its energy in the lowest octaves than violet, whatever the rate.
+    for (int rate : { 8000, 22050, 32000 })
+    {
+        auto firstDifferenceEnergy = [rate] (float tone)
+        {
+            KernelHarness h (rate);
+            applyControls (h, loud (tone));
+            const auto out = h.render (whiteNoise (16384), 512);
+            double level = 0, diff = 0;
+
+            for (size_t i = 4096; i < out.size(); ++i)
+            {
+                level += (double) out[i] * out[i];
+                diff += ((double) out[i] - out[i - 1]) * ((double) out[i] - out[i - 1]);
+            }
+
+            return diff / level; // rises with the share of high frequencies
+        };
+
+        EXPECT_LT (firstDifferenceEnergy (-2.0f), 0.5 * firstDifferenceEnergy (0.0f)) << rate;
+        EXPECT_GT (firstDifferenceEnergy (2.0f), 1.5 * firstDifferenceEnergy (0.0f)) << rate;
+    }
+}
