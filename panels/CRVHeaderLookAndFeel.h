@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "resources/CRVFonts.h"
+
 /** The header's look-and-feel: the boxes behind its buttons and the preset box, and their fonts
     and colours. The logo makes an instance of its own for its link menu. */
 class CRVHeaderLookAndFeel : public juce::LookAndFeel_V4
@@ -19,7 +21,7 @@ public:
     juce::Font getLabelFont (juce::Label& label) override;
 
     /** "Helvetica Neue", 12 points, bold. */
-    juce::Font buttonFont { "Helvetica Neue", 12.0f, juce::Font::bold };
+    juce::Font buttonFont { CRVFonts::createSystemFont ("Helvetica Neue", 12.0f, juce::Font::bold) };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVHeaderLookAndFeel)

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "controls/CRVParameterSlider.h"
 #include "panels/PluginEditor.h"
 
 #include "state/CRVControllerManager.h"
@@ -12,6 +13,12 @@ namespace
 {
     constexpr float meterFloor = 0.0125f;
     constexpr float lnOf81 = 4.39444923f;
+
+    bool isRotaryStyle (juce::Slider::SliderStyle style) noexcept
+    {
+        return style == juce::Slider::Rotary || style == juce::Slider::RotaryHorizontalDrag
+            || style == juce::Slider::RotaryVerticalDrag || style == juce::Slider::RotaryHorizontalVerticalDrag;
+    }
 }
 
 //==============================================================================
@@ -27,8 +34,14 @@ CRVHissGardenAudioProcessor::CRVHissGardenAudioProcessor()
     stateXml = std::make_unique<juce::XmlElement> ("crv");
     initializePresetValueTree();
 
-    // No editor exists yet, so no knob is registered: each knob takes this style when it is built.
+    // No editor exists yet, so the list is empty and only the stored value counts: each knob
+    // takes this style when it is built.
     controllerManager->sliderStyle = propManager->sliderStyle;
+    const auto style = CRVControllerManager::rotaryStyleFor (controllerManager->sliderStyle);
+
+    for (auto* knob : controllerManager->rotarySliders)
+        if (knob != nullptr && isRotaryStyle (knob->getSliderStyle()) && knob->getSliderStyle() != style)
+            knob->setSliderStyle (style);
 }
 
 CRVHissGardenAudioProcessor::~CRVHissGardenAudioProcessor() = default;
