@@ -4,6 +4,7 @@
 #include "panels/CRVTopPanel.h"
 #include "panels/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/ComponentSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,6 @@ namespace
 void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-template <typename T>
-T* findComponent (juce::Component& root)
-{
-    if (auto* found = dynamic_cast<T*> (&root))
-        return found;
-
-    for (auto* child : root.getChildren())
-        if (auto* found = findComponent<T> (*child))
-            return found;
-
-    return nullptr;
 }
 
 juce::MouseEvent pressOn (juce::Component& component, juce::ModifierKeys mods)

@@ -3,6 +3,7 @@
 #include "panels/MainSection.h"
 #include "panels/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/ComponentSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,6 @@ extern std::atomic<int> count;
 
 namespace
 {
-template <typename Type>
-Type* findDescendant (juce::Component& root)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* found = dynamic_cast<Type*> (child))
-            return found;
-
-        if (auto* deeper = findDescendant<Type> (*child))
-            return deeper;
-    }
-
-    return nullptr;
-}
-
 juce::MouseEvent rightClickOn (juce::Component& target)
 {
     const auto centre = target.getLocalBounds().getCentre().toFloat();
@@ -92,7 +78,7 @@ void run (const std::shared_ptr<Attempt>& attempt)
     runMessageLoopFor (200);   // let late focus events settle
     attempt->focused = peer->isFocused() && juce::Process::isForegroundProcess();
 
-    juce::Component::SafePointer<CRVLogo> logo (&findDescendant<CRVPluginPanel> (*attempt->editor)->getMainSection().getLogo());
+    juce::Component::SafePointer<CRVLogo> logo (&findComponent<CRVPluginPanel> (*attempt->editor)->getMainSection().getLogo());
 
     juce::Timer::callAfterDelay (300, [attempt]
     {

@@ -14,6 +14,7 @@
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 #include "support/SnapshotSupport.h"
+#include "support/ComponentSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,6 @@ namespace
 {
 using R = juce::Rectangle<int>;
 
-template <typename Type>
-Type* findDescendant (juce::Component& root)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* found = dynamic_cast<Type*> (child))
-            return found;
-
-        if (auto* deeper = findDescendant<Type> (*child))
-            return deeper;
-    }
-
-    return nullptr;
-}
-
 /** An editor as a host opens it, at a given size. */
 struct EditorAtSize
 {
@@ -45,7 +31,7 @@ struct EditorAtSize
         : editor (dynamic_cast<CRVHissGardenAudioProcessorEditor*> (processor.createEditorIfNeeded()))
     {
         editor->setSize (width, height);
-        body = findDescendant<CRVPluginPanel> (*editor);
+        body = findComponent<CRVPluginPanel> (*editor);
     }
 
     ~EditorAtSize()

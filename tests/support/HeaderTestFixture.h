@@ -10,6 +10,7 @@
 #include "state/CRVControllerManager.h"
 #include "state/CRVPresetManager.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ComponentSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -76,16 +77,3 @@ private:
     bool standInControls = false;
 };
 
-/** The first component of type T in the tree below root, depth first. */
-template <typename T>
-T* findComponent (juce::Component& root)
-{
-    if (auto* found = dynamic_cast<T*> (&root))
-        return found;
-
-    for (auto* child : root.getChildren())
-        if (auto* found = findComponent<T> (*child))
-            return found;
-
-    return nullptr;
-}
