@@ -26,11 +26,25 @@ bool mayParseSafely (const juce::String& text)
         && (text.substring (0, firstInstruction).trim().isNotEmpty() || text.indexOf (firstInstruction + 2, "<?") >= 0))
         return false;
 
-    // A character reference that is not closed by ';' can carry the parser past the end of the
-    // text; only complete ones (as the framework writes them) are allowed.
-    for (int at = text.indexOf ("&#"); at >= 0; at = text.indexOf (at + 2, "&#"))
+    // Only the five predefined entities and complete character references, as the framework
+    // writes them. The parser re-reads an unknown entity's name as markup, and a reference that
+    // is not closed by ';' can carry it past the end of the text.
+    for (int at = text.indexOfChar ('&'); at >= 0; at = text.indexOfChar (at + 1, '&'))
     {
-        auto p = text.getCharPointer() + (at + 2);
+        auto p = text.getCharPointer() + (at + 1);
+
+        if (*p != '#')
+        {
+            const auto rest = juce::String (p).substring (0, 5);
+
+            if (! (rest.startsWithIgnoreCase ("amp;") || rest.startsWithIgnoreCase ("lt;") || rest.startsWithIgnoreCase ("gt;")
+                   || rest.startsWithIgnoreCase ("quot;") || rest.startsWithIgnoreCase ("apos;")))
+                return false;
+
+            continue;
+        }
+
+        ++p;
         const bool hex = (*p == 'x' || *p == 'X');
 
         if (hex)

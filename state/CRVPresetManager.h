@@ -61,8 +61,9 @@ public:
     //==============================================================================
     /** Unwraps a binary XML blob as the framework's getXmlFromBinary() does, but first refuses
         what its parser cannot take safely: blobs larger than maxDocumentBytes, text that is not
-        well-formed UTF-8, a DTD, processing instructions after the XML declaration, unclosed
-        character references, and documents that could nest too deeply. */
+        well-formed UTF-8, a DTD, processing instructions after the XML declaration, entities
+        other than the predefined ones and complete character references, and documents that
+        could nest too deeply. */
     static std::unique_ptr<juce::XmlElement> readPresetDocument (const void* data, size_t sizeInBytes);
 
     /** The file's identifier (its file-system serial number), low 32 bits; 0 when unknown. */

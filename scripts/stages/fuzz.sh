@@ -34,7 +34,8 @@ mkdir -p build-fuzz/artifacts
 (cd "$work" && "$OLDPWD/$fuzzer" -artifact_prefix="$OLDPWD/build-fuzz/artifacts/" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
     -dict="$OLDPWD/tests/fuzz/state.dict" -print_final_stats=1 corpus "$OLDPWD/tests/fuzz/seeds")
 
-# Every input kept, replayed once more: the parameter check runs after each of them.
-(cd "$work" && "$OLDPWD/$fuzzer" -runs=0 corpus "$OLDPWD/tests/fuzz/seeds" >/dev/null 2>&1) \
+# Every input kept, and every input that once broke the parser, replayed once more: the
+# parameter check runs after each of them.
+(cd "$work" && "$OLDPWD/$fuzzer" -runs=0 corpus "$OLDPWD/tests/fuzz/seeds" "$OLDPWD/tests/fuzz/regressions" >/dev/null 2>&1) \
     || { echo "replaying the corpus failed"; exit 1; }
 echo "state fuzzing: $(ls "$work/corpus" | wc -l) inputs kept, no failure"

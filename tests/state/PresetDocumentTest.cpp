@@ -245,6 +245,7 @@ std::vector<std::pair<std::string, juce::MemoryBlock>> hostileBlobs()
     add ("truncated UTF-8", wrapBytes ("<crv><metadata/><program GAIN=\"0.1\"/></crv>\xe2\x82"));
     add ("processing instruction before text", wrapText ("<crv><metadata/><program GAIN=\"0.1\"/><?pi?>text</crv>"));
     add ("unclosed character reference", wrapText ("<crv><metadata/><program GAIN=\"0.1\"/>&#x4"));
+    add ("unknown entity read as markup", wrapText ("<crv>&<metadata/><program GAIN=\"0.1&#x41\"/>;</crv>"));
     add ("entity loop", wrapText ("<!DOCTYPE crv [<!ENTITY a \"&a;\">]><crv><metadata/><program GAIN=\"0.1\"/>&a;</crv>"));
 
     // A well-formed document, padded past the size cap with a long preset name.
@@ -329,7 +330,7 @@ TEST_F (PresetDocument, ReaderAcceptsOrdinaryVariations)
         { "comments and blanks", "<?xml version=\"1.0\"?>\n<!-- saved by hand -->\n<crv>\n  <metadata/>\n  <program TONE='0.25'/>\n</crv>\n" },
         { "extra siblings", "<crv><metadata/><program TONE=\"0.25\"/><filedata/>" + juce::String::repeatedString ("<extra/>", 40) + "</crv>" },
         { "nested a little", "<crv><metadata><a><b><c/></b></a></metadata><program TONE=\"0.25\"/></crv>" },
-        { "character references", "<crv><metadata name=\"a&#10;b&#x41;&amp;\"/><program TONE=\"0.25\"/></crv>" },
+        { "character references", "<crv><metadata name=\"a&#10;b&#x41;&amp;&LT;&quot;&apos;&gt;\"/><program TONE=\"0.25\"/></crv>" },
     };
 
     for (auto& [what, text] : documents)
