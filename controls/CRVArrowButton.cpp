@@ -24,11 +24,6 @@ void CRVArrowButton::mouseEnter (const juce::MouseEvent& event)
         CRVButtonBase::mouseEnter (event);
 }
 
-void CRVArrowButton::mouseExit (const juce::MouseEvent& event)
-{
-    CRVButtonBase::mouseExit (event);
-}
-
 void CRVArrowButton::paint (juce::Graphics& g)
 {
     const bool hovered = isPointerOverButton();

@@ -14,7 +14,6 @@ public:
     ~CRVArrowButton() override;
 
     void mouseEnter (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 

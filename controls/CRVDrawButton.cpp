@@ -28,13 +28,6 @@ void CRVDrawButton::mouseEnter (const juce::MouseEvent& event)
         CRVButtonBase::mouseEnter (event);
 }
 
-void CRVDrawButton::mouseExit (const juce::MouseEvent& event)
-{
-    CRVButtonBase::mouseExit (event);
-}
-
-void CRVDrawButton::paint (juce::Graphics&) {}
-
 void CRVDrawButton::resized()
 {
     innerButton->setBounds (0, 0, getWidth(), getHeight());

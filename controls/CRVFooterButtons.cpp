@@ -17,13 +17,6 @@ void CRVFooterButtons::mouseEnter (const juce::MouseEvent& event)
         CRVButtonBase::mouseEnter (event);
 }
 
-void CRVFooterButtons::mouseExit (const juce::MouseEvent& event)
-{
-    CRVButtonBase::mouseExit (event);
-}
-
-void CRVFooterButtons::paint (juce::Graphics&) {}
-
 void CRVFooterButtons::resized()
 {
     innerButton->setBounds (0, 0, getWidth(), getHeight());

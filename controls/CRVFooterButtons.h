@@ -13,8 +13,6 @@ public:
     ~CRVFooterButtons() override;
 
     void mouseEnter (const juce::MouseEvent& event) override;
-    void mouseExit (const juce::MouseEvent& event) override;
-    void paint (juce::Graphics& g) override;
     void resized() override;
 
     /** The framework button that owners listen to; it always covers the whole wrapper. */
