@@ -3,6 +3,7 @@
 #include "controls/CRVDrawButton.h"
 #include "controls/CRVEditorTables.h"
 #include "controls/CRVPanicButton.h"
+#include "panels/CRVPresetDisplay.h"
 #include "processor/PluginProcessor.h"
 #include "resources/CRVFonts.h"
 #include "state/CRVControllerManager.h"
@@ -14,8 +15,6 @@ namespace
 {
 constexpr int undoButtonId = 11;
 constexpr int redoButtonId = 13;
-
-const juce::String loadPresetPrefix { "Load Preset: " };
 }
 
 //==============================================================================
@@ -170,15 +169,15 @@ void CRVBottomPanel::updateUndoRedoButtons (bool showUndoInLabel)
 
 juce::String CRVBottomPanel::getDescription (juce::String description) const
 {
-    if (! description.contains (loadPresetPrefix))
+    if (! description.contains (CRVPresetDisplay::loadPresetPrefix))
         return description;
 
     const auto identifier = parseTrailingInt (description);
 
     if (! identifier.has_value() || processor->presetManager == nullptr)
-        return loadPresetPrefix + "Untitled";
+        return CRVPresetDisplay::loadPresetPrefix + "Untitled";
 
-    return loadPresetPrefix + processor->presetManager->getPresetNameFromID (*identifier);
+    return CRVPresetDisplay::loadPresetPrefix + processor->presetManager->getPresetNameFromID (*identifier);
 }
 
 std::optional<int> CRVBottomPanel::parseTrailingInt (const juce::String& text)

@@ -191,8 +191,8 @@ void CRVPresetDisplay::completeLoad (int index)
     presetBox->setSelectedId (presetBox->getItemId (index), juce::dontSendNotification);
 
     const auto fileID = CRVPresetManager::getFileIdentifier (presetManager->presetFiles[index]);
-    undoManager->setCurrentTransactionName ("Load Preset: " + juce::String (fileID));
-    controllerManager->updateUndoTooltip ("Load Preset: " + presetManager->getPresetNameFromID (fileID), true, false);
+    undoManager->setCurrentTransactionName (loadPresetPrefix + juce::String (fileID));
+    controllerManager->updateUndoTooltip (loadPresetPrefix + presetManager->getPresetNameFromID (fileID), true, false);
     controllerManager->updateRedoTooltip ({}, false, false);
 
     updatePresetData (index);

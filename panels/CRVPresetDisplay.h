@@ -19,6 +19,10 @@ class CRVPresetDisplay : public CRVPanelBase,
                          public juce::ComboBox::Listener
 {
 public:
+    /** Start of the undo name of every load ("Load Preset: " and the file identifier); the footer
+        turns the identifier back into a name. */
+    static inline const juce::String loadPresetPrefix { "Load Preset: " };
+
     explicit CRVPresetDisplay (CRVHissGardenAudioProcessor* processor);
     ~CRVPresetDisplay() override;
 
