@@ -175,20 +175,23 @@ void CRVPresetManager::setCurrentPresetIndex (int index)
     }
 }
 
-void CRVPresetManager::loadPreset (int index)
+bool CRVPresetManager::loadPreset (int index)
 {
-    currentPresetFile = presetFiles[index];
-
     juce::MemoryBlock data;
 
-    if (! readPresetFile (currentPresetFile, data))
-        return;
+    // Read and understood before anything changes.
+    if (! readPresetFile (presetFiles[index], data))
+        return false;
+
+    const auto document = readPresetDocument (data.getData(), data.getSize());
+    const auto* program = findProgram (document.get());
+
+    if (program == nullptr)
+        return false;
 
     setCurrentPresetIndex (index);
-
-    if (auto document = readPresetDocument (data.getData(), data.getSize()))
-        if (auto* program = document->getChildElement (1))
-            loadPresetForXml (program);
+    loadPresetForXml (program);
+    return true;
 }
 
 bool CRVPresetManager::savePreset()
@@ -216,13 +219,25 @@ bool CRVPresetManager::saveAsPreset (juce::String name)
     if (! writeDocumentTo (target))
         return false;
 
-    currentPresetName = name;
+    // The new file is the current preset at once, so that a SAVE or an export right after
+    // writes this file and no other.
+    currentPresetFile = target;
     storeLocalPreset();
+    currentPresetName = name;
+    presetIsUnmodified = true;
     return true;
 }
 
 bool CRVPresetManager::importPreset (juce::File source)
 {
+    juce::MemoryBlock data;
+
+    if (! readPresetFile (source, data))
+        return false;
+
+    if (findProgram (readPresetDocument (data.getData(), data.getSize()).get()) == nullptr)
+        return false;
+
     const juce::File folder (presetFolderPath);
 
     if (! folder.createDirectory())
@@ -230,7 +245,7 @@ bool CRVPresetManager::importPreset (juce::File source)
 
     const auto destination = folder.getChildFile (source.getFileName());
 
-    if (! source.copyFileTo (destination))
+    if (destination != source && ! writeFileSafely (destination, data))
         return false;
 
     storeLocalPreset();
@@ -241,7 +256,14 @@ bool CRVPresetManager::importPreset (juce::File source)
 bool CRVPresetManager::exportPreset (juce::File destinationFolder)
 {
     const auto destination = juce::File (destinationFolder.getFullPathName() + "/" + currentPresetName + presetFileExtension);
-    return currentPresetFile.copyFileTo (destination);
+
+    // The file on disk is exported, not the current values.
+    juce::MemoryBlock data;
+
+    if (! readPresetFile (currentPresetFile, data) || data.isEmpty())
+        return false;
+
+    return destination == currentPresetFile || writeFileSafely (destination, data);
 }
 
 int CRVPresetManager::getPresetIndex (const juce::String& name) const
@@ -390,6 +412,14 @@ juce::AudioProcessorParameter* CRVPresetManager::findParameter (juce::AudioProce
     return nullptr;
 }
 
+const juce::XmlElement* CRVPresetManager::findProgram (const juce::XmlElement* document)
+{
+    if (document == nullptr || ! document->hasTagName ("crv"))
+        return nullptr;
+
+    return document->getChildElement (1);
+}
+
 bool CRVPresetManager::isUsablePresetName (const juce::String& name)
 {
     return name.isNotEmpty() && name != "." && name != ".."
@@ -423,18 +453,22 @@ bool CRVPresetManager::writeDocumentTo (const juce::File& target)
 
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*presetDocument, block);
+    return writeFileSafely (target, block);
+}
 
-    if (block.isEmpty())
-        return false;
-
-    // Written beside the target under a name the preset list ignores, then renamed over it, so
-    // the previous file survives any failure.
-    const juce::TemporaryFile temporary (target, target.getSiblingFile (target.getFileName() + ".tmp")
-                                                         .getNonexistentSibling (false));
+namespace
+{
+// A short write (a full disk, a file size limit) is not always reported by the stream, so what
+// counts is what reads back.
+bool writeAndVerify (const juce::File& file, const juce::MemoryBlock& data)
+{
     {
-        juce::FileOutputStream out (temporary.getFile(), 8192);
+        juce::FileOutputStream out (file, 8192);
 
-        if (! out.openedOk() || ! out.write (block.getData(), block.getSize()))
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
+            return false;
+
+        if (! out.write (data.getData(), data.getSize()))
             return false;
 
         out.flush();
@@ -443,11 +477,53 @@ bool CRVPresetManager::writeDocumentTo (const juce::File& target)
             return false;
     }
 
-    // A short write (a full disk, a file size limit) is not reported by the stream's status.
     juce::MemoryBlock written;
+    return file.loadFileAsData (written) && written == data;
+}
 
-    if (! temporary.getFile().loadFileAsData (written) || written != block)
+bool holds (const juce::File& file, const juce::MemoryBlock& data)
+{
+    juce::MemoryBlock content;
+    return file.loadFileAsData (content) && content == data;
+}
+} // namespace
+
+bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::MemoryBlock& data)
+{
+    if (data.isEmpty() || target.isDirectory())
         return false;
 
-    return temporary.overwriteTargetFileWithTemporary();
+    if (! target.existsAsFile())
+    {
+        // Named so that the preset list ignores it until it is complete.
+        const juce::TemporaryFile temporary (target, target.getSiblingFile (target.getFileName() + ".tmp")
+                                                             .getNonexistentSibling (false));
+        return writeAndVerify (temporary.getFile(), data) && temporary.overwriteTargetFileWithTemporary();
+    }
+
+    juce::MemoryBlock previous;
+
+    if (! target.loadFileAsData (previous))
+        return false;
+
+    // Rewritten in place, never deleted and created anew, so that the file keeps its identifier;
+    // until the new content is verified, a verified copy of the old one lies beside it.
+    const auto backup = target.getSiblingFile (target.getFileName() + ".backup").getNonexistentSibling (false);
+
+    if (! writeAndVerify (backup, previous))
+    {
+        backup.deleteFile();
+        return false;
+    }
+
+    if (writeAndVerify (target, data))
+    {
+        backup.deleteFile();
+        return true;
+    }
+
+    if (holds (target, previous) || writeAndVerify (target, previous))
+        backup.deleteFile();
+
+    return false;
 }

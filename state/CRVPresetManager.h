@@ -26,21 +26,25 @@ public:
     /** Makes the listed preset at index current, or none for -1. */
     void setCurrentPresetIndex (int index);
 
-    /** Reads the listed file at index and applies it to the parameters. */
-    void loadPreset (int index);
+    /** Reads the listed file at index, makes it current and applies it to the parameters; false,
+        with nothing changed, when the file is missing, unreadable or holds no preset. */
+    bool loadPreset (int index);
 
     /** Rewrites the current preset's file with the current parameter values; false when nothing
         was written (no current preset, or the write failed and the old file was kept). */
     bool savePreset();
 
-    /** Writes the current values to the preset file of that name; false when the name is not
-        usable or the write failed (an existing file is then kept as it was). */
+    /** Writes the current values to the preset file of that name and makes that file the current,
+        unedited preset; false when the name is not usable or the write failed (an existing file
+        is then kept as it was, and nothing else changes). */
     bool saveAsPreset (juce::String name);
 
-    /** Copies a file into the preset folder and loads it. */
+    /** Copies a preset file into the preset folder and loads it; false, with the folder as it
+        was, when the source holds no preset or the copy could not be written. */
     bool importPreset (juce::File source);
 
-    /** Copies the current preset's file into a folder. */
+    /** Copies the current preset's file into a folder; false, with any file there kept as it
+        was, when there is no readable current file or the copy could not be written. */
     bool exportPreset (juce::File destinationFolder);
 
     /** The last list index whose preset has exactly this name, or -1. */
@@ -113,6 +117,16 @@ public:
 
     /** Whether Save As may use this name: not empty, "." or "..", and without path separators. */
     static bool isUsablePresetName (const juce::String& name);
+
+    /** The program element of a preset document ("crv" with a second child element), or null. */
+    static const juce::XmlElement* findProgram (const juce::XmlElement* document);
+
+    /** Writes data to target so that nothing is lost on any failure, and checks what was written.
+        A new file is written beside the target and then given its name. An existing file keeps
+        its identity: a verified copy of it is written beside it, then it is rewritten in place
+        and verified; on failure its previous content is put back, and if even that fails the
+        verified copy stays beside it. False when the new content is not in place. */
+    static bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data);
 
 private:
     bool writeDocumentTo (const juce::File& target);

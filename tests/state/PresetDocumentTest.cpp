@@ -182,10 +182,12 @@ TEST_F (PresetDocument, DocumentsWithoutProgramElementChangeNothing)
     onlyMetadata.createNewChildElement ("metadata");
     const auto file = writePresetFile ("m.crvhgpreset", wrapXml (onlyMetadata));
     manager().storeLocalPreset();
-    manager().loadPreset (manager().getPresetIndex ("m"));
+    // Not a preset: it does not load, and does not become current either.
+    EXPECT_FALSE (manager().loadPreset (manager().getPresetIndex ("m")));
 
     EXPECT_EQ (parameterValues (*processor), before);
-    EXPECT_EQ (manager().currentPresetName, "m");
+    EXPECT_EQ (manager().currentPresetName, "Untitled");
+    EXPECT_EQ (manager().currentPresetIndex, -1);
     manager().loadPresetForXml (nullptr);
     EXPECT_EQ (parameterValues (*processor), before);
 }
@@ -313,14 +315,22 @@ TEST_F (PresetDocument, HostilePresetFileChangesNoParameter)
         const auto before = parameterValues (p);
         ASSERT_EQ (p.presetManager->presetFiles.size(), 1) << what;
 
-        p.presetManager->loadPreset (0);
+        // A file that holds no preset does not load: it does not even become current.
+        EXPECT_FALSE (p.presetManager->loadPreset (0)) << what;
         EXPECT_EQ (parameterValues (p), before) << what;
+        EXPECT_EQ (p.presetManager->currentPresetIndex, -1) << what;
+        EXPECT_EQ (p.presetManager->currentPresetName, "Untitled") << what;
 
-        // The display refresh reads the same file.
+        // The display refresh reads the same file, still finds it by its identifier, and shows
+        // it in the box and on SAVE alike.
         RegistryWidgets widgets (p);
         p.presetValueTree.setProperty ("Preset File ID", CRVPresetManager::getFileIdentifier (p.presetManager->presetFiles[0]), nullptr);
         p.updatePresetDisplay();
         EXPECT_EQ (parameterValues (p), before) << what;
+        EXPECT_EQ (p.presetManager->currentPresetIndex, 0) << what;
+        EXPECT_EQ (p.presetManager->currentPresetName, "hostile") << what;
+        EXPECT_TRUE (widgets.box.getText().startsWith ("hostile")) << what;
+        EXPECT_EQ (widgets.save.isEnabled(), p.controllerManager->hasUnsavedChanges) << what;
     }
 }
 

@@ -1,8 +1,7 @@
+#include "support/FileSizeLimit.h"
 #include "tests/state/StateTestSupport.h"
 
-#include <csignal>
 #include <set>
-#include <sys/resource.h>
 
 using namespace statetest;
 
@@ -63,27 +62,6 @@ protected:
     std::unique_ptr<CRVHissGardenAudioProcessor> processor;
 };
 
-// Makes every file write beyond a few bytes fail, even for root.
-struct FileSizeLimit
-{
-    FileSizeLimit()
-    {
-        getrlimit (RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit tiny = saved;
-        tiny.rlim_cur = 16;
-        setrlimit (RLIMIT_FSIZE, &tiny);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &saved);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    rlimit saved {};
-    void (*previousHandler) (int) = nullptr;
-};
 } // namespace
 
 TEST_F (PresetManager, StartsWithoutFolderOrPreset)
@@ -166,9 +144,13 @@ TEST_F (PresetManager, SaveAsCreatesTheFolderAndWritesTheDocument)
     ASSERT_TRUE (m.saveAsPreset ("Pads"));
     const auto file = presetFolder().getChildFile ("Pads.crvhgpreset");
     ASSERT_TRUE (file.existsAsFile());
-    EXPECT_EQ (m.currentPresetName, "Pads");
-    EXPECT_EQ (m.currentPresetIndex, -1);
     EXPECT_EQ (m.presetFiles, juce::Array<juce::File> { file });
+
+    // The new file is the current, unedited preset at once: name, file and index agree.
+    EXPECT_EQ (m.currentPresetName, "Pads");
+    EXPECT_EQ (m.currentPresetIndex, 0);
+    EXPECT_EQ (m.currentPresetFile, file);
+    EXPECT_TRUE (m.presetIsUnmodified);
     EXPECT_EQ (namesIn (presetFolder()), juce::StringArray { "Pads.crvhgpreset" });
 
     // The file holds the document as the state does, with filedata of the preset current before.
@@ -255,15 +237,52 @@ TEST_F (PresetManager, SaveAsOverAListedPresetReplacesIt)
     ASSERT_TRUE (m.saveAsPreset ("A"));
 
     EXPECT_EQ (m.currentPresetName, "A");
-    EXPECT_EQ (m.currentPresetFile, presetFolder().getChildFile ("B.crvhgpreset"));
+    EXPECT_EQ (m.currentPresetFile, fileA);
     EXPECT_EQ (m.presetFiles[m.currentPresetIndex], m.currentPresetFile);
     EXPECT_EQ (m.presetFiles.size(), 2);
+
+    // Rewritten in place: undo steps and host states that name the file still find it.
+    ASSERT_NE (oldId, 0);
+    EXPECT_EQ (CRVPresetManager::getFileIdentifier (fileA), oldId);
+    EXPECT_EQ (m.getPresetNameFromID (oldId), "A");
 
     const auto bytes = contentOf (fileA);
     auto doc = CRVPresetManager::readPresetDocument (bytes.getData(), bytes.getSize());
     ASSERT_NE (doc, nullptr);
     EXPECT_EQ (doc->getChildElement (1)->getDoubleAttribute ("TONE"), (double) parameter (*processor, "TONE").getValue());
-    juce::ignoreUnused (oldId); // the file system may or may not give the replaced file a new number
+    EXPECT_EQ (namesIn (presetFolder()), juce::StringArray ({ "A.crvhgpreset", "B.crvhgpreset" }));
+}
+
+TEST_F (PresetManager, SaveKeepsTheFileAndPutsItBackWhenTheWriteFails)
+{
+    // A small but valid preset, so that its copy fits under a limit that the new document does not.
+    const auto file = writePresetFile ("Small.crvhgpreset", wrapText ("<crv><metadata/><program TONE=\"0.25\"/></crv>"));
+    auto& m = makeManager();
+    ASSERT_TRUE (m.loadPreset (0));
+    const auto id = CRVPresetManager::getFileIdentifier (file);
+    const auto small = contentOf (file);
+
+    setParameter (*processor, "TONE", 0.75f);
+    {
+        FileSizeLimit limit ((rlim_t) small.getSize() + 32);
+        EXPECT_FALSE (m.savePreset());
+    }
+
+    EXPECT_EQ (contentOf (file), small);
+    EXPECT_EQ (CRVPresetManager::getFileIdentifier (file), id);
+    EXPECT_EQ (namesIn (presetFolder()), juce::StringArray { "Small.crvhgpreset" });
+
+    for (int save = 0; save < 2; ++save)
+    {
+        ASSERT_TRUE (m.savePreset());
+        EXPECT_EQ (CRVPresetManager::getFileIdentifier (file), id);
+        EXPECT_EQ (namesIn (presetFolder()), juce::StringArray { "Small.crvhgpreset" });
+    }
+
+    const auto bytes = contentOf (file);
+    auto doc = CRVPresetManager::readPresetDocument (bytes.getData(), bytes.getSize());
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (doc->getChildElement (1)->getDoubleAttribute ("TONE"), (double) parameter (*processor, "TONE").getValue());
 }
 
 TEST_F (PresetManager, SaveWritesTheCurrentPresetAfterTheListChanges)
@@ -273,14 +292,17 @@ TEST_F (PresetManager, SaveWritesTheCurrentPresetAfterTheListChanges)
     for (auto name : { "m", "c", "x", "a", "q" })
         ASSERT_TRUE (m.saveAsPreset (name));
 
-    m.loadPreset (m.getPresetIndex ("x"));
+    ASSERT_TRUE (m.loadPreset (m.getPresetIndex ("x")));
     const auto target = m.currentPresetFile;
+    const auto someDocument = contentOf (target);
 
     // New files change the directory order; the current index must follow the current file.
     for (auto name : { "b", "z", "k", "e", "f", "g", "h" })
     {
-        ASSERT_TRUE (m.saveAsPreset (name));
+        writePresetFile (juce::String (name) + ".crvhgpreset", someDocument);
+        m.storeLocalPreset();
         ASSERT_EQ (m.presetFiles[m.currentPresetIndex], target);
+        ASSERT_EQ (m.currentPresetName, "x");
     }
 
     std::map<juce::String, juce::MemoryBlock> before;
@@ -288,7 +310,6 @@ TEST_F (PresetManager, SaveWritesTheCurrentPresetAfterTheListChanges)
         before[f.getFileName()] = contentOf (f);
 
     setParameter (*processor, "TONE", 0.9f);
-    m.currentPresetName = "x";
     ASSERT_TRUE (m.savePreset());
 
     for (auto& f : m.presetFiles)
@@ -299,13 +320,6 @@ TEST_F (PresetManager, SaveWritesTheCurrentPresetAfterTheListChanges)
             EXPECT_EQ (contentOf (f), before[f.getFileName()]) << f.getFileName();
     }
 
-    // Loading "no preset" forgets the current file, so after a rescan nothing is current.
-    m.loadPreset (-1);
-    m.storeLocalPreset();
-    EXPECT_EQ (m.currentPresetIndex, -1);
-    EXPECT_FALSE (m.savePreset());
-    m.loadPreset (m.presetFiles.indexOf (target));
-
     // A current file that disappears from the folder leaves no current index.
     target.deleteFile();
     m.storeLocalPreset();
@@ -314,26 +328,44 @@ TEST_F (PresetManager, SaveWritesTheCurrentPresetAfterTheListChanges)
     EXPECT_FALSE (target.exists());
 }
 
-TEST_F (PresetManager, LoadingAMissingFileOnlyForgetsTheCurrentFile)
+TEST_F (PresetManager, LoadingAFileThatHoldsNoPresetChangesNothing)
 {
     auto& m = makeManager();
     setParameter (*processor, "TONE", 0.2f);
     saveAndSelect ("gone");
     saveAndSelect ("here");
+
+    writePresetFile ("text.crvhgpreset", juce::MemoryBlock ("just some words\n", 16));
+    writePresetFile ("foreign.crvhgpreset", wrapText ("<html><head/><body TONE=\"0.9\"/></html>"));
+    writePresetFile ("bare.crvhgpreset", wrapText ("<crv><metadata/></crv>"));
+    writePresetFile ("empty.crvhgpreset", {});
+    m.storeLocalPreset();
+    presetFolder().getChildFile ("gone.crvhgpreset").deleteFile();
+
+    setParameter (*processor, "TONE", 0.6f);
+    processor->markPresetModified();
     const auto before = parameterValues (*processor);
+    const auto here = m.currentPresetFile;
     const auto index = m.currentPresetIndex;
 
-    presetFolder().getChildFile ("gone.crvhgpreset").deleteFile();
-    const auto goneIndex = m.getPresetIndex ("gone");
-    m.loadPreset (goneIndex);
-    EXPECT_EQ (m.currentPresetFile, m.presetFiles[goneIndex]);
-    EXPECT_EQ (m.currentPresetIndex, index);
-    EXPECT_EQ (m.currentPresetName, "here");
-    EXPECT_EQ (parameterValues (*processor), before);
+    for (const auto* name : { "gone", "text", "foreign", "bare", "empty" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_FALSE (m.loadPreset (m.getPresetIndex (name)));
+        EXPECT_EQ (m.currentPresetFile, here);
+        EXPECT_EQ (m.currentPresetIndex, index);
+        EXPECT_EQ (m.currentPresetName, "here");
+        EXPECT_FALSE (m.presetIsUnmodified);
+        EXPECT_EQ (parameterValues (*processor), before);
+    }
 
-    m.loadPreset (99);
-    EXPECT_EQ (m.currentPresetFile, juce::File());
-    EXPECT_EQ (m.currentPresetIndex, index);
+    EXPECT_FALSE (m.loadPreset (99));
+    EXPECT_FALSE (m.loadPreset (-1));
+    EXPECT_EQ (m.currentPresetFile, here);
+
+    EXPECT_TRUE (m.loadPreset (index));
+    EXPECT_TRUE (m.presetIsUnmodified);
+    EXPECT_FLOAT_EQ (parameter (*processor, "TONE").getValue(), 0.2f);
 }
 
 TEST_F (PresetManager, ImportCopiesIntoTheFolderAndLoads)
@@ -364,6 +396,60 @@ TEST_F (PresetManager, ImportCopiesIntoTheFolderAndLoads)
     EXPECT_FLOAT_EQ (parameter (*processor, "TONE").getValue(), 0.3f);
 
     EXPECT_FALSE (m.importPreset (outside.getChildFile ("missing.crvhgpreset")));
+
+    // A file that holds no preset is not copied in.
+    const auto text = outside.getChildFile ("Text.crvhgpreset");
+    text.replaceWithText ("not a preset");
+    EXPECT_FALSE (m.importPreset (text));
+    EXPECT_FALSE (presetFolder().getChildFile ("Text.crvhgpreset").exists());
+    EXPECT_EQ (m.currentPresetName, "Imported");
+    outside.deleteRecursively();
+}
+
+TEST_F (PresetManager, ImportAndExportNeverDestroyAFile)
+{
+    auto& m = makeManager();
+    const auto outside = productFolder().getSiblingFile ("outside");
+    outside.createDirectory();
+
+    setParameter (*processor, "GAIN", 0.2f);
+    saveAndSelect ("Kept");
+    const auto kept = presetFolder().getChildFile ("Kept.crvhgpreset");
+    const auto keptBytes = contentOf (kept);
+    const auto keptID = CRVPresetManager::getFileIdentifier (kept);
+
+    // A preset of the same name from elsewhere, and the user's own file where the export goes.
+    setParameter (*processor, "GAIN", 0.9f);
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto source = outside.getChildFile ("Kept.crvhgpreset");
+    source.replaceWithData (state.getData(), state.getSize());
+    const auto exportFolder = outside.getChildFile ("exports");
+    const auto users = exportFolder.getChildFile ("Kept.crvhgpreset");
+    exportFolder.createDirectory();
+    users.replaceWithText ("the user's own file, longer than the limit below");
+    const auto usersBytes = contentOf (users);
+    const auto presetNames = namesIn (presetFolder());
+
+    {
+        FileSizeLimit limit;
+        EXPECT_FALSE (m.importPreset (source));
+        EXPECT_FALSE (m.exportPreset (exportFolder));
+    }
+
+    EXPECT_EQ (contentOf (kept), keptBytes);
+    EXPECT_EQ (contentOf (users), usersBytes);
+    EXPECT_EQ (namesIn (presetFolder()), presetNames);
+    EXPECT_EQ (namesIn (exportFolder), juce::StringArray { "Kept.crvhgpreset" });
+    EXPECT_FLOAT_EQ (parameter (*processor, "GAIN").getValue(), 0.9f);
+
+    // Without the limit both go through, and the replaced preset keeps its identity.
+    EXPECT_TRUE (m.exportPreset (exportFolder));
+    EXPECT_EQ (contentOf (users), keptBytes);
+    EXPECT_TRUE (m.importPreset (source));
+    EXPECT_EQ (contentOf (kept), contentOf (source));
+    EXPECT_EQ (CRVPresetManager::getFileIdentifier (kept), keptID);
+    EXPECT_EQ (namesIn (presetFolder()), presetNames);
     outside.deleteRecursively();
 }
 
