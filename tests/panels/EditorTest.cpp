@@ -195,15 +195,13 @@ TEST (Editor, ReopeningLeavesTheRegistryOnTheLiveEditorOnly)
             ASSERT_NE (open.editor, nullptr);
             expectRegistryOnlyInside (registry, open.editor);
 
-            // Once all three strips are built, all five entries are set.
-            if (open.editor->getMainPanel()->getNumChildComponents() == 3)
-            {
-                EXPECT_NE (registry.helpLabel, nullptr);
-                EXPECT_NE (registry.undoButton, nullptr);
-                EXPECT_NE (registry.redoButton, nullptr);
-                EXPECT_NE (registry.presetBox, nullptr);
-                EXPECT_NE (registry.saveButton, nullptr);
-            }
+            // All three strips are built, and all five entries are set.
+            EXPECT_EQ (open.editor->getMainPanel()->getNumChildComponents(), 3);
+            EXPECT_NE (registry.helpLabel, nullptr);
+            EXPECT_NE (registry.undoButton, nullptr);
+            EXPECT_NE (registry.redoButton, nullptr);
+            EXPECT_NE (registry.presetBox, nullptr);
+            EXPECT_NE (registry.saveButton, nullptr);
 
             // A restore of the host state while the editor is open reaches only its widgets.
             juce::MemoryBlock state;

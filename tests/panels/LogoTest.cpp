@@ -136,9 +136,21 @@ TEST (Logo, OnlyAPopupClickOpensTheMenu)
     CRVLogo logo;
     logo.setBounds (0, 0, 160, 130);
 
+    // A menu that opens would run its modal loop until dismissed: this closes it and tells.
+    struct MenuWatchdog : juce::Timer
+    {
+        MenuWatchdog() { startTimer (300); }
+        ~MenuWatchdog() override { stopTimer(); }
+        void timerCallback() override { dismissed = juce::PopupMenu::dismissAllActiveMenus() || dismissed; }
+        bool dismissed = false;
+    };
+
+    const MenuWatchdog watchdog;
+
     // On Linux a control-click is an ordinary click; the menu answers the right button only.
     logo.mouseDown (clickOn (logo, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
     logo.mouseDown (clickOn (logo, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier
                                                         | juce::ModifierKeys::ctrlModifier)));
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_FALSE (watchdog.dismissed);
 }

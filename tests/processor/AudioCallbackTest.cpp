@@ -51,6 +51,9 @@ TEST (AudioCallback, GateOnPlaysIdenticalChannelsAndPublishesLoad)
     PreparedProcessor prepared;
     juce::AudioBuffer<float> block;
 
+    // A value no block can publish, so that only a write by the callback passes below.
+    prepared.p.cpuLoadPercent.store (-1.0f);
+
     for (int b = 0; b < 40; ++b)
         block = renderBlock (prepared.p, 2, blockSize);
 
