@@ -59,18 +59,7 @@ bool CRVParameterBase::isPointerOver() const
 
 void CRVParameterBase::updateSavedState()
 {
-    auto& registry = *processor->controllerManager;
-    registry.setUnsavedText (processor->presetManager->currentPresetName, false);
-    processor->presetManager->presetIsUnmodified = false;
-
-    // Without a current preset file there is nothing SAVE could overwrite.
-    if ((int) processor->presetValueTree.getProperty ("Preset File ID", 0) == 0)
-    {
-        if (registry.saveButton != nullptr)
-            registry.saveButton->setEnabled (false);
-
-        registry.hasUnsavedChanges = false;
-    }
+    processor->markPresetModified();
 }
 
 void CRVParameterBase::setUndoDescription (juce::String valueText)
@@ -85,8 +74,9 @@ void CRVParameterBase::setUndoDescription (juce::String valueText)
 
 void CRVParameterBase::nameUndoTransaction (CRVHissGardenAudioProcessor* p, const juce::String& name)
 {
-    if (auto* undo = p->parameterState.undoManager)
-        undo->setCurrentTransactionName (name);
+    // The edit's last changes may still wait in the parameter state: they go into this step now,
+    // so that neither the next command nor the next control's gesture takes them.
+    p->nameUndoTransaction (name);
 
     p->controllerManager->updateUndoTooltip (name, true, false);
     p->controllerManager->updateRedoTooltip ({}, false, false);

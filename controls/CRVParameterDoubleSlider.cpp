@@ -173,7 +173,8 @@ void CRVParameterDoubleSlider::syncBandToKnobs()
 void CRVParameterDoubleSlider::copyMovedThumbsToKnobs()
 {
     // Only a thumb that this band edit moved is written, so a click that moves nothing
-    // changes no parameter.
+    // changes no parameter. The parameters follow at once, so that the band edit's undo step,
+    // named when the drag ends, holds all of its changes.
     if (bandSlider->getThumbBeingDragged() < 1)
         return;
 
@@ -181,10 +182,10 @@ void CRVParameterDoubleSlider::copyMovedThumbsToKnobs()
     const auto high = bandSlider->getMaxValue();
 
     if (hasMoved (low, lowStartValue, *lowFrequencyKnob))
-        lowFrequencyKnob->slider->setValue (low, juce::sendNotificationAsync);
+        lowFrequencyKnob->slider->setValue (low, juce::sendNotificationSync);
 
     if (hasMoved (high, highStartValue, *highFrequencyKnob))
-        highFrequencyKnob->slider->setValue (high, juce::sendNotificationAsync);
+        highFrequencyKnob->slider->setValue (high, juce::sendNotificationSync);
 }
 
 void CRVParameterDoubleSlider::setLabelFonts (bool italic)
@@ -230,9 +231,7 @@ void CRVParameterDoubleSlider::startCallback()
     lowStartValue = (float) bandSlider->getMinValue();
     highStartValue = (float) bandSlider->getMaxValue();
     setLabelFonts (true);
-
-    if (auto* undo = processor->parameterState.undoManager)
-        undo->beginNewTransaction();
+    processor->beginUndoTransaction();
 }
 
 void CRVParameterDoubleSlider::endCallback()
@@ -314,6 +313,8 @@ void CRVParameterDoubleSlider::endIntCallback (CRVParameterSlider* slopeKnob)
     // its caller's step: it begins no transaction, marks nothing and renames nothing.
     if (applyingMenuChoice)
     {
+        // The pick's own change already waits in the parameter state, so this begins the step
+        // without flushing; the naming below records the change into it.
         if (auto* undo = processor->parameterState.undoManager)
             undo->beginNewTransaction();
 

@@ -134,20 +134,18 @@ void CRVBottomPanel::buttonClicked (juce::Button* button)
 
 void CRVBottomPanel::undoCallback()
 {
-    if (! undoManager->canUndo())
+    if (! processor->undoTransaction())
         return;
 
-    undoManager->undo();
     processor->updatePresetDisplay();
     updateUndoRedoButtons (true);
 }
 
 void CRVBottomPanel::redoCallback()
 {
-    if (! undoManager->canRedo())
+    if (! processor->redoTransaction())
         return;
 
-    undoManager->redo();
     processor->updatePresetDisplay();
     updateUndoRedoButtons (false);
 }

@@ -167,31 +167,28 @@ void CRVPresetDisplay::comboBoxChanged (juce::ComboBox* box)
 //==============================================================================
 void CRVPresetDisplay::updatePreset (int index)
 {
-    juce::MemoryBlock contents;
+    processor->beginUndoTransaction();
 
     // A failed load is no load: nothing is selected, named, recorded or marked saved.
-    if (! juce::isPositiveAndBelow (index, presetManager->presetFiles.size())
-        || ! CRVPresetManager::readPresetFile (presetManager->presetFiles[index], contents))
+    if (! presetManager->loadPreset (index))
     {
         commandManager->reselectCurrentPreset();
+
+        if (juce::isPositiveAndBelow (index, presetManager->presetFiles.size()))
+            CRVApplicationCommandManager::displaySuccessWindow (false, "load");
+
         return;
     }
 
-    undoManager->beginNewTransaction();
-    presetManager->loadPreset (index);
     completeLoad (index);
 }
 
 void CRVPresetDisplay::completeLoad (int index)
 {
-    // The parameter state records changed values from its timer; taking them now keeps them in
-    // this step whatever runs before that timer.
-    processor->parameterState.copyState();
-
     presetBox->setSelectedId (presetBox->getItemId (index), juce::dontSendNotification);
 
     const auto fileID = CRVPresetManager::getFileIdentifier (presetManager->presetFiles[index]);
-    undoManager->setCurrentTransactionName (loadPresetPrefix + juce::String (fileID));
+    processor->nameUndoTransaction (loadPresetPrefix + juce::String (fileID));
     controllerManager->updateUndoTooltip (loadPresetPrefix + presetManager->getPresetNameFromID (fileID), true, false);
     controllerManager->updateRedoTooltip ({}, false, false);
 
@@ -286,7 +283,7 @@ void CRVPresetDisplay::importPresetCallback()
 
             if (imported)
             {
-                undoManager->beginNewTransaction();
+                processor->beginUndoTransaction();
                 imported = presetManager->importPreset (file);
 
                 const auto index = presetManager->getPresetIndex (name);

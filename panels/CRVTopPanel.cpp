@@ -147,7 +147,7 @@ float CRVTopPanel::cutOffValueForPosition (const juce::NormalisableRange<float>&
 void CRVTopPanel::randomizeParameters (juce::Random& rng)
 {
     auto& undoManager = processor->undoManager;
-    undoManager.beginNewTransaction();
+    processor->beginUndoTransaction();
 
     const auto& parameters = processor->getParameters();
     const auto& locks = propManager->randomLocks;
@@ -178,13 +178,14 @@ void CRVTopPanel::randomizeParameters (juce::Random& rng)
         }
     }
 
-    // The parameter state writes changes into the undo history from its timer; taking them now
-    // puts them into this step before it is named, so UNDO undoes exactly this randomisation.
-    processor->parameterState.copyState();
+    // Recorded now, so that UNDO undoes exactly this randomisation and a draw that changed
+    // nothing leaves no step.
+    processor->flushParameterChanges();
 
     if (undoManager.getNumActionsInCurrentTransaction() > 0)
     {
-        undoManager.setCurrentTransactionName ("Randomize Parameters.");
+        processor->markPresetModified();
+        processor->nameUndoTransaction ("Randomize Parameters.");
         controllerManager->updateUndoTooltip ("Randomize Parameters.", true, false);
         controllerManager->updateRedoTooltip ({}, false, false);
     }

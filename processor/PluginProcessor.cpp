@@ -336,6 +336,11 @@ void CRVHissGardenAudioProcessor::updatePresetDisplay()
     }
 
     presetManager->setCurrentPresetIndex (index);
+
+    // Parameters that differ from the file are an edit of it, however they came about.
+    if (! unchanged)
+        presetManager->presetIsUnmodified = false;
+
     controllerManager->setUnsavedText (presetManager->currentPresetName, unchanged);
 
     if (unchanged)
@@ -349,6 +354,53 @@ void CRVHissGardenAudioProcessor::updatePresetDisplay()
 
         controllerManager->hasUnsavedChanges = false;
         controllerManager->presetSelected = false;
+    }
+}
+
+//==============================================================================
+void CRVHissGardenAudioProcessor::flushParameterChanges()
+{
+    // The framework's own flush is private; copying the state runs it.
+    parameterState.copyState();
+}
+
+void CRVHissGardenAudioProcessor::beginUndoTransaction()
+{
+    flushParameterChanges();
+    undoManager.beginNewTransaction();
+}
+
+void CRVHissGardenAudioProcessor::nameUndoTransaction (const juce::String& name)
+{
+    flushParameterChanges();
+    undoManager.setCurrentTransactionName (name);
+}
+
+bool CRVHissGardenAudioProcessor::undoTransaction()
+{
+    flushParameterChanges();
+    return undoManager.undo();
+}
+
+bool CRVHissGardenAudioProcessor::redoTransaction()
+{
+    flushParameterChanges();
+    return undoManager.redo();
+}
+
+void CRVHissGardenAudioProcessor::markPresetModified()
+{
+    auto& registry = *controllerManager;
+    registry.setUnsavedText (presetManager->currentPresetName, false);
+    presetManager->presetIsUnmodified = false;
+
+    // Without a current preset file there is nothing SAVE could overwrite.
+    if ((int) presetValueTree.getProperty ("Preset File ID", 0) == 0)
+    {
+        if (registry.saveButton != nullptr)
+            registry.saveButton->setEnabled (false);
+
+        registry.hasUnsavedChanges = false;
     }
 }
 

@@ -58,6 +58,29 @@ public:
     /** Shows which listed preset the current state belongs to, and whether it was edited. */
     void updatePresetDisplay();
 
+    //==============================================================================
+    /** Writes the parameter changes that the parameter state still holds back (it records them
+        from its timer, up to half a second late) into the undo history now, into the step they
+        belong to. Every command calls it before it begins, names, undoes or redoes a step. */
+    void flushParameterChanges();
+
+    /** Begins a new undo step, after the pending changes went into the previous one. */
+    void beginUndoTransaction();
+
+    /** Names the current (or the pending new) undo step, after the pending changes went into it. */
+    void nameUndoTransaction (const juce::String& name);
+
+    /** Undoes the newest step with every change made so far in it; false when there is none. */
+    bool undoTransaction();
+
+    /** Redoes the next step, after recording pending changes (which end the redo list); false
+        when there is none. */
+    bool redoTransaction();
+
+    /** Marks the current preset as edited: its name with "*" in the preset box, and SAVE enabled
+        only while there is a preset file to write. */
+    void markPresetModified();
+
     /** The level meter's value: 0 while the Gate is off, else the inverse Level curve of the
         first output sample of channel 0 (a sample at the gain of Level L reads L / 10). */
     float getOutputGainMeterLevel() const;

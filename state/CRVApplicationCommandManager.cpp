@@ -30,7 +30,7 @@ CRVApplicationCommandManager::~CRVApplicationCommandManager() = default;
 //==============================================================================
 void CRVApplicationCommandManager::newPresetCallback()
 {
-    undoManager->beginNewTransaction();
+    processor->beginUndoTransaction();
 
     for (auto* parameter : processor->getParameters())
     {
@@ -49,7 +49,7 @@ void CRVApplicationCommandManager::newPresetCallback()
 
     updatePresetComboBox();
 
-    undoManager->setCurrentTransactionName ("New Preset.");
+    processor->nameUndoTransaction ("New Preset.");
     controllerManager->updateUndoTooltip ("New Preset.", undoManager->canUndo(), false);
     controllerManager->updateRedoTooltip ({}, false, false);
     markSaved();
@@ -57,14 +57,17 @@ void CRVApplicationCommandManager::newPresetCallback()
 
 void CRVApplicationCommandManager::savePresetCallback()
 {
+    // The edits being saved belong to the steps before the save.
+    processor->flushParameterChanges();
+
     if (! presetManager->savePreset())
     {
         displaySuccessWindow (false, "save");
         return;
     }
 
-    // Writing the file gave it a new identifier; the link to it must follow, or the next undo
-    // step would no longer find the preset.
+    // The file is rewritten in place and keeps its identifier; a file that had gone missing is
+    // written anew, and the link follows it.
     const auto file = presetManager->currentPresetFile;
     setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName,
                        CRVPresetManager::getFileIdentifier (file), CRVPresetManager::getPathHash (file), nullptr);
@@ -132,9 +135,14 @@ void CRVApplicationCommandManager::saveAsPresetCallback()
 
     if (saved)
     {
-        // The refresh selects the new file by name; its queued change makes it the current preset.
-        updatePresetComboBox();
+        // The preset manager made the new file current; the link and the box follow at once, so
+        // that a SAVE or an export right after writes the new file under its own identity.
+        const auto file = presetManager->currentPresetFile;
+        setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName,
+                           CRVPresetManager::getFileIdentifier (file), CRVPresetManager::getPathHash (file), nullptr);
         markSaved();
+        controllerManager->presetSelected = presetManager->currentPresetIndex != -1;
+        updatePresetComboBox (false);
     }
     else
     {

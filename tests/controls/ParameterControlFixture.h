@@ -68,15 +68,15 @@ protected:
     CRVControllerManager& registry() { return *processor->controllerManager; }
     juce::UndoManager& undo() { return processor->undoManager; }
 
-    /** What the parameter state's timer does: records pending parameter changes in the undo history. */
-    void flush() { processor->parameterState.copyState(); }
-
-    /** Lets queued asynchronous notifications arrive, then records them as the timer would. */
+    /** Lets queued asynchronous notifications arrive; whatever a control records it records itself. */
     void settle()
     {
         dispatchMessages();
-        flush();
     }
+
+    /** What the processor does before every command: records pending outside changes in the
+        step they belong to. */
+    void flushOutsideChanges() { processor->flushParameterChanges(); }
 
     float value (const juce::String& id) { return processor->parameterState.getRawParameterValue (id)->load(); }
 

@@ -117,7 +117,6 @@ TEST_F (ParameterControlTest, SlopeMenuPickIsANamedStep)
 
     band.menuOrder = 0; // what opening the menu at "Off" remembers
     CRVParameterDoubleSlider::popupCallback (3, &band, band.lowSlopeKnob.get());
-    flush();
 
     EXPECT_EQ (value ("LOW_CUT_ORDER"), 2.0f);
     EXPECT_EQ (band.lowLabel->getText(), "LOW-CUT (12 dB/Oct)");
@@ -127,7 +126,6 @@ TEST_F (ParameterControlTest, SlopeMenuPickIsANamedStep)
 
     band.menuOrder = 0;
     CRVParameterDoubleSlider::popupCallback (2, &band, band.highSlopeKnob.get());
-    flush();
     EXPECT_EQ (band.highLabel->getText(), "(6 dB/Oct) HIGH-CUT");
     EXPECT_EQ (undo().getUndoDescription(), "'High-Cut: Off --> 6 dB/Oct'");
 
@@ -146,7 +144,7 @@ TEST_F (ParameterControlTest, SlopeChangesFromElsewhereMarkAndRenameNothing)
     undo().beginNewTransaction ("Load Preset: 77");
     setFromOutside ("HIGH_CUT_ORDER", 1.0f);
     setFromOutside ("LOW_CUT_ORDER", 4.0f);
-    flush();
+    flushOutsideChanges();
 
     EXPECT_EQ (band.lowLabel->getText(), "LOW-CUT (24 dB/Oct)");
     EXPECT_EQ (band.highLabel->getText(), "(6 dB/Oct) HIGH-CUT");
@@ -237,7 +235,7 @@ TEST_F (ParameterControlTest, BandFollowsCrossingChangesFromOutside)
     // Randomisation or a preset load moves both cut-offs past the old thumbs, low one first.
     setFromOutside ("LOW_CUT_FREQ", 5000.0f);
     setFromOutside ("HIGH_CUT_FREQ", 8000.0f);
-    flush();
+    flushOutsideChanges();
     EXPECT_NEAR (band.bandSlider->getMinValue(), 5000.0, grid);
     EXPECT_NEAR (band.bandSlider->getMaxValue(), 8000.0, grid);
 
@@ -265,7 +263,7 @@ TEST_F (ParameterControlTest, DoubleClickResetsEvenWhenHighCutIsBelowTheLowDefau
     Band band (processor.get());
     setFromOutside ("LOW_CUT_FREQ", 100.0f);
     setFromOutside ("HIGH_CUT_FREQ", 150.0f);
-    flush();
+    flushOutsideChanges();
     undo().clearUndoHistory();
 
     band.doubleClickOn (*band.bandSlider, { 150, 30 });

@@ -237,7 +237,7 @@ TEST_F (ParameterControlTest, RightButtonSnapStartedOnTheLabelIsItsOwnStep)
     Knob knob (processor.get(), tone);
     Knob level (processor.get(), gain);
     setFromOutside ("TONE", 0.4f);
-    flush();
+    flushOutsideChanges();
     undo().clearUndoHistory();
 
     dragSlider (level, 25.0f, leftButton);
@@ -263,7 +263,7 @@ TEST_F (ParameterControlTest, DoubleClickReturnsToTheDefault)
 {
     Knob knob (processor.get(), tone);
     setFromOutside ("TONE", 3.0f);
-    flush();
+    flushOutsideChanges();
 
     knob.slider->mouseDoubleClick (mouseEventAt (*knob.slider, { 35, 35 }, leftButton, 2));
     settle();

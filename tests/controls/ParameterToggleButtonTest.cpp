@@ -23,7 +23,6 @@ TEST_F (ParameterControlTest, GateClicksNameTheirStepsAndUndoRedo)
 
     makePresetCurrent ("Deep", 77);
     clickGate (gate);
-    flush();
 
     EXPECT_EQ (value ("GATE"), 1.0f);
     EXPECT_EQ (undo().getUndoDescription(), "'Gate: on state'");
@@ -32,7 +31,6 @@ TEST_F (ParameterControlTest, GateClicksNameTheirStepsAndUndoRedo)
     EXPECT_TRUE (registry().hasUnsavedChanges);
 
     clickGate (gate);
-    flush();
     EXPECT_EQ (value ("GATE"), 0.0f);
     EXPECT_EQ (undo().getUndoDescription(), "'Gate: off state'");
 
@@ -53,7 +51,7 @@ TEST_F (ParameterControlTest, GateClicksNameTheirStepsAndUndoRedo)
 TEST_F (ParameterControlTest, GateFollowingAPresetLoadLeavesThePresetUnmodified)
 {
     setFromOutside ("GATE", 1.0f);
-    flush();
+    flushOutsideChanges();
 
     CRVParameterToggleButton gate (processor.get(), 0);
     EXPECT_TRUE (gate.button->getToggleState()) << "the button starts from the parameter";
@@ -65,7 +63,7 @@ TEST_F (ParameterControlTest, GateFollowingAPresetLoadLeavesThePresetUnmodified)
     undo().beginNewTransaction();
     undo().setCurrentTransactionName ("Load Preset: 77");
     setFromOutside ("GATE", 0.0f);
-    flush();
+    flushOutsideChanges();
 
     EXPECT_FALSE (gate.button->getToggleState());
     EXPECT_EQ (undo().getUndoDescription(), "Load Preset: 77");
@@ -84,7 +82,6 @@ TEST_F (ParameterControlTest, GateWorksWithoutRegistryWidgetsAndUnregisters)
         gate.mouseEnter (mouseEventAt (*gate.button, { 1, 1 }, {}));
         gate.mouseExit (mouseEventAt (*gate.button, { 1, 1 }, {}));
         clickGate (gate);
-        flush();
         EXPECT_EQ (undo().getUndoDescription(), "'Gate: on state'");
     }
     EXPECT_TRUE (registry().parameterControls.isEmpty());

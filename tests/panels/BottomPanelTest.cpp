@@ -61,17 +61,15 @@ protected:
 
     juce::RangedAudioParameter& parameter (const char* id) { return *processor->parameterState.getParameter (id); }
 
-    /** One undoable edit of a parameter, named as a control or a preset load would name it. */
+    /** One undoable edit of a parameter, begun and named as a control or a preset load does. */
     void edit (const char* id, float normalisedValue, const juce::String& transactionName)
     {
-        auto& um = processor->undoManager;
-        um.beginNewTransaction();
+        processor->beginUndoTransaction();
         auto& p = parameter (id);
         p.beginChangeGesture();
         p.setValueNotifyingHost (normalisedValue);
         p.endChangeGesture();
-        processor->parameterState.copyState();   // records the change in the undo history now
-        um.setCurrentTransactionName (transactionName);
+        processor->nameUndoTransaction (transactionName);
     }
 
     juce::File savePreset (const juce::String& name)

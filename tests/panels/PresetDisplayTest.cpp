@@ -1,4 +1,5 @@
 #include "controls/CRVArrowButton.h"
+#include "support/FileSizeLimit.h"
 #include "support/HeaderTestFixture.h"
 
 using Kind = ScriptedDialogs::Kind;
@@ -101,6 +102,48 @@ TEST_F (PresetDisplayTest, FailedLoadChangesNothing)
     EXPECT_EQ (undoSteps(), steps);
     EXPECT_TRUE (saveEnabled());
     EXPECT_TRUE (registry().hasUnsavedChanges);
+}
+
+TEST_F (PresetDisplayTest, AListedFileThatHoldsNoPresetDoesNotLoad)
+{
+    writePreset ("Pads", { { "GAIN", 3.0f } });
+    ASSERT_TRUE (presetFolder.getChildFile ("Notes.crvhgpreset").replaceWithText ("milk, eggs, bread"));
+
+    juce::XmlElement foreign ("html");
+    foreign.createNewChildElement ("head");
+    foreign.createNewChildElement ("body")->setAttribute ("GAIN", 0.1);
+    juce::MemoryBlock foreignBytes;
+    juce::AudioProcessor::copyXmlToBinary (foreign, foreignBytes);
+    ASSERT_TRUE (presetFolder.getChildFile ("Foreign.crvhgpreset").replaceWithData (foreignBytes.getData(), foreignBytes.getSize()));
+
+    openEditor();
+    display().updatePreset (presets().getPresetIndex ("Pads"));
+    editParameter ("GAIN", 6.0f);
+    const auto steps = undoSteps();
+    const auto padsIndex = presets().currentPresetIndex;
+
+    for (const auto* name : { "Notes", "Foreign" })
+    {
+        SCOPED_TRACE (name);
+        dialogs.shown.clear();
+        box().setSelectedItemIndex (presets().getPresetIndex (name), juce::sendNotificationSync);
+        runMessageLoop();
+
+        const auto notices = dialogs.ofKind (Kind::notice);
+        ASSERT_EQ (notices.size(), 1u);
+        EXPECT_EQ (notices[0].dialog.title, "Failure");
+        EXPECT_EQ (notices[0].dialog.message, "Failed to load preset!");
+
+        EXPECT_EQ (presets().currentPresetIndex, padsIndex);
+        EXPECT_EQ (presets().currentPresetName, "Pads");
+        EXPECT_FLOAT_EQ (valueOf ("GAIN"), 6.0f);
+        EXPECT_EQ (box().getSelectedItemIndex(), -1);
+        EXPECT_EQ (box().getTextWhenNothingSelected(), "Pads*");
+        EXPECT_EQ (identityName(), "Pads");
+        EXPECT_EQ (undoSteps(), steps);
+        EXPECT_TRUE (saveEnabled());
+        EXPECT_TRUE (registry().hasUnsavedChanges);
+    }
 }
 
 TEST_F (PresetDisplayTest, EmptyListArrowsDoNothing)
@@ -354,6 +397,41 @@ TEST_F (PresetImportTest, ExportThroughTheChooser)
     CRVPresetDisplay::buttonMenuCallback (7, &display());
     EXPECT_EQ (target.getSize(), presetFolder.getChildFile ("Pads.crvhgpreset").getSize());
     EXPECT_EQ (dialogs.ofKind (Kind::notice).back().dialog.title, "Success");
+}
+
+TEST_F (PresetImportTest, CopiesThatCannotBeWrittenFailAndKeepTheDestination)
+{
+    const auto pads = writePreset ("Pads", { { "GAIN", 3.0f } });
+    const auto source = externalPreset ("Pads.crvhgpreset", 9.0f);
+    openEditor();
+    display().updatePreset (0);
+    const auto padsBytes = pads.loadFileAsString();
+    const auto steps = undoSteps();
+
+    const auto target = outside.getChildFile ("export").getChildFile ("Pads.crvhgpreset");
+    ASSERT_TRUE (target.getParentDirectory().createDirectory());
+    ASSERT_TRUE (target.replaceWithText ("the user's own file, which must survive"));
+
+    {
+        FileSizeLimit limit;
+        dialogs.choose (source).pressKey (returnKey);
+        CRVPresetDisplay::buttonMenuCallback (6, &display());
+        dialogs.choose (target.getParentDirectory()).pressKey (returnKey);
+        CRVPresetDisplay::buttonMenuCallback (7, &display());
+    }
+
+    runMessageLoop();
+    const auto notices = dialogs.ofKind (Kind::notice);
+    ASSERT_EQ (notices.size(), 2u);
+    EXPECT_EQ (notices[0].dialog.message, "Failed to import preset!");
+    EXPECT_EQ (notices[1].dialog.message, "Failed to export preset!");
+
+    EXPECT_EQ (pads.loadFileAsString(), padsBytes);
+    EXPECT_EQ (target.loadFileAsString(), "the user's own file, which must survive");
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+    EXPECT_EQ (undoSteps(), steps);
 }
 
 TEST_F (PresetImportTest, ClosingTheEditorDuringImportOrExportIsSafe)

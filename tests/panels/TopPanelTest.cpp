@@ -119,6 +119,37 @@ TEST_F (TopPanelTest, OpeningTheEditorKeepsThePresetState)
     }
 }
 
+TEST_F (TopPanelTest, RandomizeMarksThePresetEditedLikeAnyEdit)
+{
+    writePreset ("Pads", { { "GAIN", 3.0f } });
+    openEditor();
+    display().updatePreset (0);
+    ASSERT_FALSE (saveEnabled());
+
+    header().buttonClicked (header().randomizeButton->innerButton.get());
+
+    for (int reopen = 0; reopen < 2; ++reopen)
+    {
+        SCOPED_TRACE (reopen);
+        EXPECT_EQ (box().getSelectedItemIndex(), -1);
+        EXPECT_EQ (box().getTextWhenNothingSelected(), "Pads*");
+        EXPECT_TRUE (saveEnabled());
+        EXPECT_TRUE (registry().hasUnsavedChanges);
+        EXPECT_EQ (CRVApplicationCommandManager::proposedName (presets()), "Pads");
+
+        closeEditor();
+        openEditor();
+        runMessageLoop();
+    }
+
+    // Without a preset file there is nothing SAVE could write.
+    header().buttonClicked (header().initButton->innerButton.get());
+    runMessageLoop();
+    header().buttonClicked (header().randomizeButton->innerButton.get());
+    EXPECT_EQ (box().getTextWhenNothingSelected(), "Untitled*");
+    EXPECT_FALSE (saveEnabled());
+}
+
 //==============================================================================
 TEST (TopPanel, CutOffPositionsFollowAScaleWithItsMiddleAt1000Hz)
 {

@@ -30,7 +30,8 @@ TEST_F (ApplicationCommandManagerTest, NewRestoresDefaultsAsOneStep)
 
     commands().newPresetCallback();
 
-    // The help text is set at once; the step itself arrives with the parameter state's timer.
+    // The step and its help text are there at once.
+    EXPECT_EQ (undoSteps().size(), stepsBefore + 1);
     EXPECT_EQ (undoText(), "Undo New Preset.");
     EXPECT_TRUE (undoEnabled());
     EXPECT_FALSE (saveEnabled());
@@ -67,7 +68,7 @@ TEST_F (ApplicationCommandManagerTest, NewRestoresDefaultsAsOneStep)
     EXPECT_EQ (box().getText(), "Pads");
 }
 
-TEST_F (ApplicationCommandManagerTest, NewOnAnEmptyHistoryLeavesUndoDisabled)
+TEST_F (ApplicationCommandManagerTest, NewOnAnEmptyHistoryOffersItsOwnStep)
 {
     openEditor();
     editParameter ("GAIN", 2.0f);
@@ -75,8 +76,9 @@ TEST_F (ApplicationCommandManagerTest, NewOnAnEmptyHistoryLeavesUndoDisabled)
 
     commands().newPresetCallback();
 
-    EXPECT_FALSE (undoEnabled());
-    EXPECT_EQ (undoText(), "");
+    EXPECT_EQ (undoSteps(), juce::StringArray ("New Preset."));
+    EXPECT_TRUE (undoEnabled());
+    EXPECT_EQ (undoText(), "Undo New Preset.");
 
     runMessageLoop();
     EXPECT_EQ (undoSteps(), juce::StringArray ("New Preset."));
@@ -186,12 +188,62 @@ TEST_F (ApplicationCommandManagerTest, SaveAsAsksBeforeOverwritingOnlyListedName
     EXPECT_TRUE (presetFolder.getChildFile ("Strings.crvhgpreset").existsAsFile());
     EXPECT_EQ (presets().currentPresetName, "Strings");
     EXPECT_EQ (identityID(), CRVPresetManager::getFileIdentifier (presetFolder.getChildFile ("Strings.crvhgpreset")));
-    EXPECT_TRUE (undoSteps()[0].startsWith ("Load Preset: "));
+    EXPECT_EQ (presets().currentPresetIndex, presets().getPresetIndex ("Strings"));
+}
+
+TEST_F (ApplicationCommandManagerTest, SaveAsMakesTheNewPresetCurrentAtOnce)
+{
+    const auto fileA = writePreset ("A", { { "GAIN", 3.0f } });
+    openEditor();
+    loadPreset ("A");
+    editParameter ("GAIN", 6.0f);
+    const auto bytesA = fileA.loadFileAsString();
+
+    dialogs.typeName ("B");
+    header().buttonClicked (header().saveAsButton->innerButton.get());
+    const auto fileB = presetFolder.getChildFile ("B.crvhgpreset");
+
+    // No queued message has arrived yet: name, file, index and identity all name B.
+    EXPECT_EQ (presets().currentPresetName, "B");
+    EXPECT_EQ (presets().currentPresetFile, fileB);
+    EXPECT_EQ (presets().currentPresetIndex, presets().getPresetIndex ("B"));
+    EXPECT_TRUE (presets().presetIsUnmodified);
+    EXPECT_EQ (identityName(), "B");
+    EXPECT_EQ (identityID(), CRVPresetManager::getFileIdentifier (fileB));
+    EXPECT_EQ (identityHash(), CRVPresetManager::getPathHash (fileB));
+    EXPECT_EQ (box().getText(), "B");
+    EXPECT_FALSE (saveEnabled());
+    EXPECT_TRUE (registry().presetSelected);
+
+    // A SAVE and a state written right away belong to B; A keeps its content.
+    editParameter ("GAIN", 7.0f);
+    header().buttonClicked (header().saveButton->innerButton.get());
+    EXPECT_EQ (fileA.loadFileAsString(), bytesA);
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (fileB.loadFileAsData (saved));
+    auto document = CRVPresetManager::readPresetDocument (saved.getData(), saved.getSize());
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getChildElement (1)->getDoubleAttribute ("GAIN"), (double) parameter ("GAIN").getValue());
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    document = CRVPresetManager::readPresetDocument (state.getData(), state.getSize());
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getChildElement (2)->getStringAttribute ("name"), "B");
+    EXPECT_EQ (document->getChildElement (2)->getIntAttribute ("id"), CRVPresetManager::getFileIdentifier (fileB));
+
+    runMessageLoop();
+    EXPECT_EQ (presets().currentPresetName, "B");
+    EXPECT_EQ (identityName(), "B");
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 7.0f);
 }
 
 TEST_F (ApplicationCommandManagerTest, SaveAsRefusesUnusableNames)
 {
+    writePreset ("Pads");
     openEditor();
+    loadPreset ("Pads");
     editParameter ("GAIN", 6.0f);
     const auto filesBefore = presetFolder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
 
@@ -253,16 +305,16 @@ TEST_F (ApplicationCommandManagerTest, SaveMarksSavedOnlyWhenTheFileWasWritten)
     writePreset ("Pads", { { "GAIN", 3.0f } });
     openEditor();
 
-    // No current preset: nothing to write into, and the user is told so.
+    // No current preset: SAVE is not offered, and a save that comes anyway writes nothing and
+    // tells the user so.
     editParameter ("GAIN", 5.0f);
-    ASSERT_TRUE (saveEnabled());
+    EXPECT_FALSE (saveEnabled());
     header().buttonClicked (header().saveButton->innerButton.get());
 
     ASSERT_EQ (dialogs.ofKind (Kind::notice).size(), 1u);
     EXPECT_EQ (dialogs.ofKind (Kind::notice)[0].dialog.title, "Failure");
     EXPECT_EQ (dialogs.ofKind (Kind::notice)[0].dialog.message, "Failed to save preset!");
-    EXPECT_TRUE (saveEnabled());
-    EXPECT_TRUE (registry().hasUnsavedChanges);
+    EXPECT_EQ (presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     // A listed preset is rewritten, quietly, and stays linked to its new file.
     loadPreset ("Pads");
@@ -348,9 +400,9 @@ TEST_F (ApplicationCommandManagerTest, ClosingTheEditorDuringADialogIsSafe)
     // Closed during the overwrite question, then Yes.
     openEditor();
     dialogs.typeName ("Pads").pressKey (returnKey, [this] { closeEditor(); });
-    const auto padsID = CRVPresetManager::getFileIdentifier (presetFolder.getChildFile ("Pads.crvhgpreset"));
+    const auto padsBytes = presetFolder.getChildFile ("Pads.crvhgpreset").loadFileAsString();
     commands().saveAsPresetCallback();
-    EXPECT_EQ (CRVPresetManager::getFileIdentifier (presetFolder.getChildFile ("Pads.crvhgpreset")), padsID);
+    EXPECT_EQ (presetFolder.getChildFile ("Pads.crvhgpreset").loadFileAsString(), padsBytes);
 
     // Closed during the result notice: the save has happened, nothing after it runs.
     openEditor();

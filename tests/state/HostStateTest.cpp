@@ -263,11 +263,10 @@ TEST_F (HostState, ProgramsAreThePresetList)
 TEST_F (HostState, ProgramChangeNamesTheLoadedPreset)
 {
     auto& p = make();
-    setParameter (p, "TONE", 0.1f);
-    savePresetAndSelect (p, "First");
     setParameter (p, "TONE", 0.9f);
     ASSERT_TRUE (p.presetManager->saveAsPreset ("Second"));
-    p.presetManager->storeLocalPreset();
+    setParameter (p, "TONE", 0.1f);
+    savePresetAndSelect (p, "First");
 
     RegistryWidgets widgets (p);
     const auto second = p.presetManager->getPresetIndex ("Second");
@@ -298,8 +297,18 @@ TEST_F (HostState, ProgramChangeWithoutEditorTouchesNoWidget)
     ASSERT_TRUE (p.presetManager->saveAsPreset ("Only"));
     ASSERT_TRUE (p.presetManager->saveAsPreset ("Other"));
 
-    p.setCurrentProgram (0);
-    EXPECT_EQ (p.presetManager->currentPresetIndex, 0);
-    EXPECT_EQ (p.controllerManager->presetBox, nullptr);
-    EXPECT_EQ (p.controllerManager->saveButton, nullptr);
+    const auto target = p.presetManager->getPresetIndex ("Only");
+    ASSERT_NE (p.presetManager->currentPresetIndex, target);
+
+    // An editor that has come and gone: the registry names no widget any more.
+    {
+        RegistryWidgets widgets (p);
+    }
+
+    p.setCurrentProgram (target);
+    EXPECT_EQ (p.presetManager->currentPresetIndex, target);
+    EXPECT_EQ (p.presetManager->currentPresetName, "Only");
+    EXPECT_EQ (p.presetValueTree.getProperty ("Preset File Name").toString(), "Only");
+    EXPECT_EQ ((int) p.presetValueTree.getProperty ("Preset File ID"),
+               CRVPresetManager::getFileIdentifier (p.presetManager->presetFiles[target]));
 }

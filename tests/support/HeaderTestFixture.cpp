@@ -93,16 +93,17 @@ float HeaderTestFixture::valueOf (const juce::String& id) const
 
 void HeaderTestFixture::editParameter (const juce::String& id, float userValue)
 {
-    auto& p = parameter (id);
-    processor->undoManager.beginNewTransaction();
-    p.beginChangeGesture();
-    p.setValueNotifyingHost (p.convertTo0to1 (userValue));
-    p.endChangeGesture();
-    processor->parameterState.copyState();
+    CRVParameterSlider* knob = nullptr;
 
-    presets().presetIsUnmodified = false;
-    registry().setUnsavedText (presets().currentPresetName, false);
-    processor->undoManager.setCurrentTransactionName ("edit " + id);
+    for (auto* control : registry().parameterControls)
+        if (control->getComponentID() == id)
+            knob = dynamic_cast<CRVParameterSlider*> (control);
+
+    ASSERT_NE (knob, nullptr) << "no knob for " << id;
+
+    // A typed value: the attachment begins the step, the knob names it when the edit ends.
+    const juce::Slider::ScopedDragNotification edit (*knob->slider);
+    knob->slider->setValue (userValue, juce::sendNotificationSync);
 }
 
 CRVTopPanel& HeaderTestFixture::header() const
@@ -127,6 +128,5 @@ bool HeaderTestFixture::undoEnabled() const
 
 juce::StringArray HeaderTestFixture::undoSteps() const
 {
-    processor->parameterState.copyState();
     return processor->undoManager.getUndoDescriptions();
 }

@@ -2,6 +2,7 @@
 
 #include "controls/CRVDrawButton.h"
 #include "controls/CRVFooterButtons.h"
+#include "controls/CRVParameterSlider.h"
 #include "panels/CRVMainPanel.h"
 #include "panels/CRVPresetDisplay.h"
 #include "panels/CRVTopPanel.h"
@@ -39,7 +40,7 @@ protected:
     /** Lets queued messages (box changes, the parameter state's timer) arrive. */
     static void runMessageLoop (int milliseconds = 120);
 
-    /** Changes a parameter as a control's edit does: one gesture, the preset marked modified. */
+    /** Types a value into the open editor's knob for this parameter: one edit of that control. */
     void editParameter (const juce::String& id, float userValue);
 
     float valueOf (const juce::String& id) const;
@@ -60,8 +61,7 @@ protected:
     int identityID() const { return processor->presetValueTree.getProperty ("Preset File ID"); }
     int identityHash() const { return processor->presetValueTree.getProperty ("Preset File Hash"); }
 
-    /** The names of the undo steps, newest first (the parameter state's pending changes are
-        flushed into the history first). */
+    /** The names of the undo steps, newest first, as the history holds them now. */
     juce::StringArray undoSteps() const;
 
     juce::File presetFolder;
