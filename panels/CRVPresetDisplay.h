@@ -34,7 +34,8 @@ public:
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* box) override;
 
-    /** Loads list entry index as one undo step; a missing or unreadable file changes nothing. */
+    /** Loads list entry index as one undo step; a listed file that is missing, unreadable or
+        holds no preset changes nothing and shows a "Failure" notice. */
     void updatePreset (int index);
 
     /** Records list entry index (name, file identifier, path hash) in the preset value tree. */
