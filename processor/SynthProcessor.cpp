@@ -61,13 +61,6 @@ float SynthProcessor::levelToGain (float level) noexcept
     return 0.0125f * (std::exp (level / 10.0f * lnOf81) - 1.0f);
 }
 
-float SynthProcessor::toNoiseSample (std::uint64_t generatorOutput) noexcept
-{
-    // Scaled by hand: the conversion to double rounds to nearest, so u can reach exactly 1.
-    const auto u = (double) generatorOutput * 0x1p-64;
-    return 2.0f * (float) u - 1.0f;
-}
-
 float SynthProcessor::readParameter (int row) const noexcept
 {
     const auto* value = parameterValues[(size_t) row];
@@ -110,8 +103,7 @@ void SynthProcessor::render (juce::AudioBuffer<float>& buffer) noexcept
 
     writeControls();
 
-    for (int i = 0; i < numSamples; ++i)
-        inputBuffer[(size_t) i] = toNoiseSample (noiseGenerator());
+    noiseGenerator.fillNoise (inputBuffer.data(), numSamples);
 
     float* inputs[] = { inputBuffer.data() };
     float* outputs[] = { outputBuffers[0].data(), outputBuffers[1].data() };
