@@ -48,6 +48,9 @@ void SynthProcessor::prepare (double sampleRate, int newMaxBlockSize)
         output.assign ((size_t) maxBlockSize, 0.0f);
 
     controlMap->setControlValue ("ALPHA_SMOOTH", std::exp (-12.566371f / (float) rate));
+
+    for (size_t row = 0; row < controlSlots.size(); ++row)
+        controlSlots[row] = controlMap->getControlSlot (controlLabels[row]);
 }
 
 void SynthProcessor::clear() noexcept
@@ -86,7 +89,9 @@ void SynthProcessor::writeControls() noexcept
             default: break;
         }
 
-        controlMap->setControlValue (controlLabels[(size_t) row], v);
+        // What setControlValue by label would write, without searching the map every block.
+        if (auto* slot = controlSlots[(size_t) row])
+            *slot = v;
     }
 }
 

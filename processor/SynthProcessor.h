@@ -61,6 +61,8 @@ private:
     std::array<std::atomic<float>*, CRVNumHostParameters> parameterValues {};
     std::array<float, CRVNumHostParameters> defaultValues {};
     std::array<std::string, CRVNumHostParameters> controlLabels;
+    // The kernel's slot for each row's label, looked up once per prepare instead of every block.
+    std::array<float*, CRVNumHostParameters> controlSlots {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthProcessor)
 };
