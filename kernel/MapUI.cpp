@@ -26,12 +26,17 @@ void MapUI::addControl (const char* label, float* zone)
 
 void MapUI::setControlValue (const std::string& name, float value)
 {
+    if (auto* slot = getControlSlot (name))
+        *slot = value;
+}
+
+float* MapUI::getControlSlot (const std::string& name) const
+{
     if (auto it = pathMap.find (name); it != pathMap.end())
-    {
-        *it->second = value;
-        return;
-    }
+        return it->second;
 
     if (auto it = labelMap.find (name); it != labelMap.end())
-        *it->second = value;
+        return it->second;
+
+    return nullptr;
 }

@@ -32,6 +32,9 @@ public:
         an unknown name is ignored. */
     void setControlValue (const std::string& name, float value);
 
+    /** The slot that setControlValue (name, ...) writes, or nullptr for an unknown name. */
+    float* getControlSlot (const std::string& name) const;
+
     /** The recorded full paths, for inspection. */
     const std::map<std::string, float*>& getPathMap() const noexcept { return pathMap; }
     /** The recorded bare labels, for inspection. */

@@ -22,9 +22,11 @@ namespace
                                        774.620422f, 1451.49731f, 2719.84082f, 5096.48535f,
                                        9549.88281f, 17894.7363f, 33531.4688f, 62831.8516f };
 
-    // 0.46 x pi: at rates where the 20 kHz pole would reach 46 % of the rate (below about
-    // 43.5 kHz), every pole and zero tangent argument is held here, short of Nyquist's pi/2,
-    // so the tilt stays stable. At 44.1 kHz and above nothing is limited.
+    // At 40 kHz and below the 20 kHz pole reaches Nyquist (its tangent argument pi/2), where its
+    // prewarped frequency turns infinite or negative and the section unstable. There every pole
+    // and zero tangent argument is held at 0.46 x pi. Above 40 kHz every pole stays inside the
+    // unit circle (at 40001 Hz the top one lies at -0.99992), so the chain runs unlimited.
+    constexpr float highestHeldRate = 40000.0f;
     constexpr float maxTiltArg = 1.44513262f;
 
     struct ToneCoefficients
@@ -219,9 +221,7 @@ void mydsp::instanceConstants (int sampleRateToUse)
     bilinear = 1.0f / tanf (0.5f / sampleRate);
     zeroArgBase = 62.831852f / sampleRate;
 
-    tiltArgLimit = tiltPoleArgs[numTiltSections - 1] / sampleRate > maxTiltArg
-                       ? maxTiltArg
-                       : std::numeric_limits<float>::infinity();
+    tiltArgLimit = sampleRate <= highestHeldRate ? maxTiltArg : std::numeric_limits<float>::infinity();
 
     for (int k = 0; k < numTiltSections; ++k)
         poleTan[k] = tanf (std::min (tiltPoleArgs[k] / sampleRate, tiltArgLimit));

@@ -48,6 +48,9 @@ void SynthProcessor::prepare (double sampleRate, int newMaxBlockSize)
         output.assign ((size_t) maxBlockSize, 0.0f);
 
     controlMap->setControlValue ("ALPHA_SMOOTH", std::exp (-12.566371f / (float) rate));
+
+    for (size_t row = 0; row < controlSlots.size(); ++row)
+        controlSlots[row] = controlMap->getControlSlot (controlLabels[row]);
 }
 
 void SynthProcessor::clear() noexcept
@@ -59,13 +62,6 @@ void SynthProcessor::clear() noexcept
 float SynthProcessor::levelToGain (float level) noexcept
 {
     return 0.0125f * (std::exp (level / 10.0f * lnOf81) - 1.0f);
-}
-
-float SynthProcessor::toNoiseSample (std::uint64_t generatorOutput) noexcept
-{
-    // Scaled by hand: the conversion to double rounds to nearest, so u can reach exactly 1.
-    const auto u = (double) generatorOutput * 0x1p-64;
-    return 2.0f * (float) u - 1.0f;
 }
 
 float SynthProcessor::readParameter (int row) const noexcept
@@ -93,7 +89,9 @@ void SynthProcessor::writeControls() noexcept
             default: break;
         }
 
-        controlMap->setControlValue (controlLabels[(size_t) row], v);
+        // What setControlValue by label would write, without searching the map every block.
+        if (auto* slot = controlSlots[(size_t) row])
+            *slot = v;
     }
 }
 
@@ -110,8 +108,7 @@ void SynthProcessor::render (juce::AudioBuffer<float>& buffer) noexcept
 
     writeControls();
 
-    for (int i = 0; i < numSamples; ++i)
-        inputBuffer[(size_t) i] = toNoiseSample (noiseGenerator());
+    noiseGenerator.fillNoise (inputBuffer.data(), numSamples);
 
     float* inputs[] = { inputBuffer.data() };
     float* outputs[] = { outputBuffers[0].data(), outputBuffers[1].data() };

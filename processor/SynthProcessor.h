@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "processor/CRVNoiseGenerator.h"
 #include "processor/CRVParameterTables.h"
 
 class mydsp;
@@ -43,9 +43,6 @@ public:
     /** The kernel, for inspection; nullptr before the first prepare. */
     mydsp* getKernel() const noexcept { return kernel.get(); }
 
-    /** Maps one 64-bit generator output to a noise sample in [-1, 1]: 2 × (output × 2^-64) − 1. */
-    static float toNoiseSample (std::uint64_t generatorOutput) noexcept;
-
     /** Kernel value for the Level parameter (0 to 10): 0.0125 × (exp (v / 10 × ln 81) − 1). */
     static float levelToGain (float level) noexcept;
 
@@ -58,12 +55,14 @@ private:
     std::unique_ptr<mydsp> kernel;
     std::vector<float> inputBuffer;
     std::array<std::vector<float>, 2> outputBuffers;
-    std::mt19937_64 noiseGenerator { 5489u };
+    CRVNoiseGenerator noiseGenerator { CRVNoiseGenerator::defaultSeed };
 
     int maxBlockSize = 0;
     std::array<std::atomic<float>*, CRVNumHostParameters> parameterValues {};
     std::array<float, CRVNumHostParameters> defaultValues {};
     std::array<std::string, CRVNumHostParameters> controlLabels;
+    // The kernel's slot for each row's label, looked up once per prepare instead of every block.
+    std::array<float*, CRVNumHostParameters> controlSlots {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthProcessor)
 };

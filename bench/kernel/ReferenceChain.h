@@ -15,7 +15,7 @@ struct ReferenceControls
     kernel's tests and benchmark. Every tilt coefficient and the normalisation are evaluated again
     on every sample. Instantiated with float it must give the kernel's bits exactly; with double
     it is the golden model the kernel is checked against with a tolerance. It knows nothing of
-    the kernel's low-rate limit of the tilt, so use it at 44.1 kHz and above. */
+    the kernel's hold of the tilt at 40 kHz and below, so use it above 40 kHz. */
 template <typename T>
 class ReferenceChain
 {

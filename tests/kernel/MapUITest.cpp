@@ -65,6 +65,7 @@ TEST_F (KernelMap, LabelAndPathWriteTheSameSlot)
         EXPECT_EQ (slot (label), 1.25f) << label;
         map.setControlValue (path, -3.5f);
         EXPECT_EQ (slot (label), -3.5f) << path;
+        EXPECT_EQ (map.getControlSlot (path), map.getControlSlot (label)) << path;
     }
 }
 
@@ -76,7 +77,10 @@ TEST_F (KernelMap, UnknownOrMiscasedNamesChangeNothing)
 
     for (const char* name : { "tone", "Tone", "TONE ", " TONE", "", "/", "/hiss_garden/0x00/0x00/TONE",
                               "/Hiss Garden/0x00/0x00/TONE", "Hiss_Garden/0x00/0x00/TONE", "VOLUME" })
+    {
         map.setControlValue (name, 99.0f);
+        EXPECT_EQ (map.getControlSlot (name), nullptr) << name;
+    }
 
     for (const auto& entry : map.getLabelMap())
         EXPECT_EQ (*entry.second, before[entry.first]) << entry.first;
@@ -175,6 +179,8 @@ TEST (MapUI, PathMapIsSearchedBeforeTheLabelMap)
     map.setControlValue ("/X/B", 4.0f);
     EXPECT_EQ (nested, 4.0f);
     EXPECT_EQ (oddlyNamed, 0.0f);
+    EXPECT_EQ (map.getControlSlot ("/X/B"), &nested);
+    EXPECT_EQ (map.getControlSlot ("B"), &nested);
 }
 
 TEST (PathBuilder, KeepsSlashesAndPlaceholderBoxes)

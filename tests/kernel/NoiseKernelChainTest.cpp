@@ -53,8 +53,18 @@ namespace
         return a;
     }
 
-    std::vector<Scenario> scenarios()
+    // The Tone at which the top tilt zero's tangent argument reaches pi/2 at this rate.
+    double toneAtTopZeroPole (int rate)
     {
+        const double topArg = 62831.8516 / rate;
+        return -2.0 * std::log (1.5707963267948966 / topArg) / std::log (1.87381744);
+    }
+
+    std::vector<Scenario> scenarios (int rate)
+    {
+        // The glide stops short of that Tone (see jumpToTone).
+        const auto sweepLow = (float) std::max (-0.25, toneAtTopZeroPole (rate) + 0.05);
+
         auto sweep = [] (float tone)
         {
             auto c = make (1, tone, 2, 120, 1, 9000);
@@ -75,7 +85,7 @@ namespace
                         { make (1, -0.7f, 1, 300, 4, 3000), 3000 },
                         { make (1, -0.7f, 0, 300, 0, 3000), 3000 },
                         { make (1, -0.7f, 4, 300, 1, 3000), 3000 } }) },
-            { "tone sweep", { { sweep (-0.25f), 4000 }, { sweep (2), 4000 }, { sweep (0.5f), 4000 } } },
+            { "tone sweep", { { sweep (sweepLow), 4000 }, { sweep (2), 4000 }, { sweep (0.5f), 4000 } } },
             { "fractional orders, fractional gate",
               { { make (0.6f, 0.4f, 1.5f, 250, 2.5f, 4000, 0.3f, 0.01f), 8192 } } },
         };
@@ -141,7 +151,7 @@ TEST_P (KernelChainTest, MatchesGoldenModel)
 {
     const int rate = GetParam();
 
-    for (const auto& scenario : scenarios())
+    for (const auto& scenario : scenarios (GetParam()))
     {
         SCOPED_TRACE (scenario.name);
         const auto r = renderScenario (rate, scenario);
@@ -170,7 +180,7 @@ TEST_P (KernelChainTest, IsBitIdenticalToPerSampleEvaluation)
 {
     const int rate = GetParam();
 
-    for (const auto& scenario : scenarios())
+    for (const auto& scenario : scenarios (GetParam()))
     {
         SCOPED_TRACE (scenario.name);
         const auto r = renderScenario (rate, scenario);
@@ -185,7 +195,7 @@ TEST_P (KernelChainTest, IsBitIdenticalToPerSampleEvaluation)
 
 TEST_P (KernelChainTest, BothOutputsAreIdentical)
 {
-    for (const auto& scenario : scenarios())
+    for (const auto& scenario : scenarios (GetParam()))
     {
         SCOPED_TRACE (scenario.name);
         const auto r = renderScenario (GetParam(), scenario);
@@ -193,4 +203,5 @@ TEST_P (KernelChainTest, BothOutputsAreIdentical)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, KernelChainTest, ::testing::Values (44100, 48000, 96000));
+// 41 to 43 kHz: the top pole lies close below Nyquist, yet the chain is the same as at 44.1 kHz.
+INSTANTIATE_TEST_SUITE_P (Rates, KernelChainTest, ::testing::Values (41000, 42000, 43000, 44100, 48000, 96000));

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // At 40 kHz and below the 20 kHz tilt pole reaches Nyquist; the kernel holds the tilt's pole and
-// zero frequencies short of it there. Input is full-scale noise with the output gain at 1.
+// zero frequencies short of it there, and only there. Input is full-scale noise with the output
+// gain at 1.
 namespace
 {
     constexpr float bound = 2.0f; // the chain peaks below 0.8 here; an unstable section runs off to infinity
@@ -54,7 +56,7 @@ TEST (NoiseKernelLowRate, EveryRateFrom8000To40000StaysBounded)
 
 TEST (NoiseKernelLowRate, ToneSweepsAndCutsStayBoundedAtLowRates)
 {
-    for (int rate : { 8000, 11025, 16000, 22050, 32000, 39999, 40000, 42000, 43478 })
+    for (int rate : { 8000, 11025, 16000, 22050, 32000, 39999, 40000 })
     {
         KernelHarness h (rate);
         auto c = loud (-2.0f);
@@ -99,5 +101,60 @@ TEST (NoiseKernelLowRate, ToneStillTiltsAtLowRates)
 
         EXPECT_LT (firstDifferenceEnergy (-2.0f), 0.5 * firstDifferenceEnergy (0.0f)) << rate;
         EXPECT_GT (firstDifferenceEnergy (2.0f), 1.5 * firstDifferenceEnergy (0.0f)) << rate;
+    }
+}
+
+TEST (NoiseKernelLowRate, EveryRateAbove40000IsTheUnheldChain)
+{
+    // Just above 40 kHz the top pole sits next to Nyquist and the chain rings loudly there, but it
+    // is defined and stable; a hold would show as a difference from the literal chain.
+    const auto input = whiteNoise (512);
+    int failures = 0;
+
+    for (int rate = 40001; rate <= 44100; ++rate)
+    {
+        for (float tone : { -2.0f, 2.0f })
+        {
+            KernelHarness h (rate);
+            ReferenceChain<float> literal (rate);
+            literal.controls = loud (tone);
+            applyControls (h, literal.controls);
+
+            const auto out = h.render (input, 512);
+            std::vector<float> expected (input.size());
+            literal.render ((int) input.size(), input.data(), expected.data());
+
+            const bool finite = std::all_of (out.begin(), out.end(), [] (float x) { return std::isfinite (x); });
+
+            if ((! finite || std::memcmp (out.data(), expected.data(), sizeof (float) * out.size()) != 0)
+                && ++failures <= 10)
+                ADD_FAILURE() << "rate " << rate << ", Tone " << tone << (finite ? ": differs" : ": not finite");
+        }
+    }
+
+    EXPECT_EQ (failures, 0);
+}
+
+TEST (NoiseKernelLowRate, OutputDiesAwayAbove40000)
+{
+    // A pole on or outside the unit circle would keep ringing (or grow) after the gate closes.
+    for (int rate : { 40001, 40100, 41000, 42000, 43000 })
+    {
+        for (float tone : { -2.0f, 2.0f })
+        {
+            KernelHarness h (rate);
+            auto c = loud (tone);
+            c.release = 0.0f;
+            applyControls (h, c);
+            const float loudPeak = peakOf (h.render (whiteNoise (8192), 512));
+
+            c.gate = 0.0f;
+            applyControls (h, c);
+            h.render (std::vector<float> ((size_t) rate * 5, 0.0f), 512);
+            const float tailPeak = peakOf (h.render (std::vector<float> (4096, 0.0f), 512));
+
+            ASSERT_TRUE (std::isfinite (loudPeak)) << rate;
+            EXPECT_LT (tailPeak, 1.0e-5f * loudPeak) << "rate " << rate << ", Tone " << tone << ", peak " << loudPeak;
+        }
     }
 }

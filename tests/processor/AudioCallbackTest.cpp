@@ -108,18 +108,109 @@ TEST (AudioCallback, TwoProcessorsRenderIdenticalOutput)
     }
 }
 
-TEST (AudioCallback, NoiseIsTheGeneratorOutputScaledByHand)
+namespace
 {
-    // u = output × 2^-64 with rounding to nearest: the largest output rounds to exactly 1.
-    EXPECT_EQ (SynthProcessor::toNoiseSample (0), -1.0f);
-    EXPECT_EQ (SynthProcessor::toNoiseSample (std::numeric_limits<std::uint64_t>::max()), 1.0f);
-    EXPECT_EQ (SynthProcessor::toNoiseSample (std::uint64_t (1) << 63), 0.0f);
-    EXPECT_NEAR (SynthProcessor::toNoiseSample (std::uint64_t (3) << 62), 0.5f, 1.0e-7f);
+    // A kernel of its own, driven as the Part for the audio callback states, with the white noise
+    // taken from std::mt19937_64 seeded 5489 and converted by the direct double conversion. Its
+    // output is a fixed function of its input, so the processor's blocks match it bit for bit only
+    // if the processor fed its kernel exactly these samples.
+    struct ExpectedRendering
+    {
+        explicit ExpectedRendering (CRVHissGardenAudioProcessor& p) : processor (p) {}
 
-    std::mt19937_64 reference (5489u);
-    const auto first = reference();
-    EXPECT_EQ (first, 14514284786278117030ULL);
-    EXPECT_NEAR (SynthProcessor::toNoiseSample (first), 2.0 * (14514284786278117030.0 / 18446744073709551616.0) - 1.0, 1.0e-7);
+        void prepare (double sampleRate)
+        {
+            kernel = std::make_unique<mydsp>();
+            map = std::make_unique<MapUI>();
+            kernel->init ((int) sampleRate);
+            kernel->buildUserInterface (map.get());
+            map->setControlValue ("ALPHA_SMOOTH", std::exp (-12.566371f / (float) (int) sampleRate));
+        }
+
+        void release() { kernel->instanceClear(); }
+
+        std::vector<float> render (int numSamples)
+        {
+            auto value = [this] (const char* id) { return processor.parameterState.getRawParameterValue (id)->load(); };
+            map->setControlValue ("GATE", value ("GATE") != 0.0f ? 1.0f : 0.0f);
+            map->setControlValue ("GAIN", 0.0125f * (std::exp (value ("GAIN") / 10.0f * 4.39444923f) - 1.0f));
+            map->setControlValue ("ATTACK", value ("ATTACK") / 1000.0f);
+            map->setControlValue ("RELEASE", value ("RELEASE") / 1000.0f);
+            map->setControlValue ("TONE", value ("TONE") / 3.0f);
+
+            for (const char* id : { "LOW_CUT_FREQ", "HIGH_CUT_ORDER", "LOW_CUT_ORDER", "HIGH_CUT_FREQ" })
+                map->setControlValue (id, value (id));
+
+            std::vector<float> input ((size_t) numSamples), left ((size_t) numSamples), right ((size_t) numSamples);
+
+            for (auto& x : input)
+                x = 2.0f * (float) ((double) noise() * 0x1p-64) - 1.0f;
+
+            float* ins[] = { input.data() };
+            float* outs[] = { left.data(), right.data() };
+            const juce::ScopedNoDenormals noDenormals; // as in the audio callback
+            kernel->compute (numSamples, ins, outs);
+            return left;
+        }
+
+        CRVHissGardenAudioProcessor& processor;
+        std::mt19937_64 noise { 5489u };
+        std::unique_ptr<mydsp> kernel;
+        std::unique_ptr<MapUI> map;
+    };
+}
+
+TEST (AudioCallback, KernelInputIsTheMT19937_64SequenceAcrossPrepareAndRelease)
+{
+    CRVHissGardenAudioProcessor p;
+    setParameter (p, "GATE", 1.0f);
+    setParameter (p, "ATTACK", 0.0f);
+    setParameter (p, "TONE", -2.0f);
+    setParameter (p, "LOW_CUT_ORDER", 1.0f);
+    setParameter (p, "HIGH_CUT_ORDER", 2.0f);
+    ExpectedRendering expected (p);
+
+    const struct { const char* step; double rate; std::vector<int> blocks; } steps[] = {
+        { "prepare", 48000.0, { 512, 17, 1, 0, 300, 512 } },
+        { "release", 0.0, { 512, 64 } },
+        { "prepare", 44100.0, { 256, 255, 3 } },
+        { "release", 0.0, { 200 } },
+        { "release", 0.0, { 256 } },
+        { "prepare", 48000.0, { 512, 512 } },
+    };
+
+    int position = 0;
+
+    for (const auto& step : steps)
+    {
+        if (step.rate > 0.0)
+        {
+            p.prepareToPlay (step.rate, 512);
+            expected.prepare (step.rate);
+        }
+        else
+        {
+            p.releaseResources();
+            expected.release();
+        }
+
+        for (int size : step.blocks)
+        {
+            const auto block = renderBlock (p, 2, size);
+            const auto reference = expected.render (size);
+
+            for (int i = 0; i < size; ++i)
+            {
+                ASSERT_EQ (block.getSample (0, i), reference[(size_t) i]) << "after " << step.step << ", sample " << position + i;
+                ASSERT_EQ (block.getSample (1, i), reference[(size_t) i]) << "after " << step.step << ", sample " << position + i;
+            }
+
+            position += size;
+        }
+    }
+
+    // The gate was open all along, so every block carried the noise.
+    EXPECT_GT (rms (renderBlock (p, 2, 512).getReadPointer (0), 512), 0.01);
 }
 
 TEST (AudioCallback, MonoBusGetsTheFirstOutput)
