@@ -6,13 +6,13 @@
 namespace
 {
 // Bytes that mean nothing to the checks while they are between markup: ASCII other than the
-// text's end, '<' and '&'.
+// text's end, '<', '&' and quotes.
 constexpr auto quietBytes = []
 {
     std::array<bool, 256> quiet {};
 
     for (int b = 1; b < 0x80; ++b)
-        quiet[(size_t) b] = b != '<' && b != '&';
+        quiet[(size_t) b] = b != '<' && b != '&' && b != '"' && b != '\'';
 
     return quiet;
 }();
@@ -271,6 +271,23 @@ void CRVDocumentReader::takeCharacter (juce::uint8 c) noexcept
     {
         markup = Markup::entityName;
         entityLength = 0;
+
+        // The parser appends each reference in an attribute value to the value on its own,
+        // finding the value's end and growing it anew, so its cost grows with the square of
+        // their number. A value starts at a quote and holds none of that kind.
+        if ((doubleQuoteSeen && ++referencesSinceDoubleQuote > maxReferencesBetweenQuotes)
+            || (singleQuoteSeen && ++referencesSinceSingleQuote > maxReferencesBetweenQuotes))
+            refused = true;
+    }
+    else if (c == '"')
+    {
+        doubleQuoteSeen = true;
+        referencesSinceDoubleQuote = 0;
+    }
+    else if (c == '\'')
+    {
+        singleQuoteSeen = true;
+        referencesSinceSingleQuote = 0;
     }
 
     if (! isBlank (c))

@@ -7,7 +7,8 @@
     before the framework's parser sees it, what that parser cannot take safely: documents larger
     than maxDocumentBytes, text that is not well-formed UTF-8, a DTD, processing instructions
     after the XML declaration, entities other than the predefined ones and complete character
-    references, and more than maxDocumentElements element tags (which bounds the nesting).
+    references, more than maxDocumentElements element tags (which bounds the nesting), and more
+    than maxReferencesBetweenQuotes references in what may be one attribute value.
 
     The checks see the text once, front to back, a byte at a time, holding only a few bytes of
     their own: a text can be checked in pieces, and checking costs no more than parsing.
@@ -20,6 +21,10 @@ public:
 
     /** The most element tags a document may open; the system's own document has four. */
     static constexpr int maxDocumentElements = 256;
+
+    /** The most references after a quote before the next quote of the same kind, and so in one
+        attribute value; every preset name a file system allows stays below it. */
+    static constexpr int maxReferencesBetweenQuotes = 256;
 
     /** Unwraps the framework's binary XML wrapper as AudioProcessor::getXmlFromBinary() does,
         after the checks; nothing when the data is refused or holds no document. */
@@ -68,4 +73,6 @@ private:
 
     bool onlyBlanksSoFar = true, instructionSeen = false;
     int elements = 0;
+    bool doubleQuoteSeen = false, singleQuoteSeen = false;
+    int referencesSinceDoubleQuote = 0, referencesSinceSingleQuote = 0;
 };

@@ -7,11 +7,12 @@
 
 // Reading a wrapped document of exactly the size cap through the checks, against the framework's
 // parseXML of the same text, both timed in every iteration. "ratio" is reading over parsing.
-// References stand in the preset name (an attribute value) or in the text of an extra element:
-// the framework's parser itself grows an attribute value a few bytes at a time.
+// Dense in references as the checks allow (at most a few hundred in one attribute value), or
+// all of them in one value (the preset name), which the checks refuse: the framework's parser
+// grows a value a few bytes at a time and takes the square of their number.
 namespace
 {
-    enum class Kind { references, referencesInText, elementsAtLimit, elementsOverLimit, plain };
+    enum class Kind { references, referencesInOneValue, referencesSpreadInOneValue, elementsAtLimit, elementsOverLimit, plain };
 
     std::string repeatToFill (const std::string& piece, size_t size)
     {
@@ -38,12 +39,38 @@ namespace
         switch (kind)
         {
             case Kind::references:
+            {
+                // Values holding as many references as the checks allow in one.
+                std::string value;
+
+                for (int i = 0; i < CRVDocumentReader::maxReferencesBetweenQuotes; ++i)
+                    value += "&amp;";
+
+                extra = "<bulk";
+
+                for (int i = 0; extra.size() + value.size() + 16 < textBytes - head.size() - middle.size() - tail.size(); ++i)
+                    extra += " r" + std::to_string (i) + "=\"" + value + "\"";
+
+                extra += "/>";
+                break;
+            }
+
+            case Kind::referencesInOneValue:
                 name = repeatToFill ("&amp;", textBytes - head.size() - middle.size() - tail.size());
                 break;
 
-            case Kind::referencesInText:
-                extra = "<notes>" + repeatToFill ("&amp;", textBytes - head.size() - middle.size() - tail.size() - 15) + "</notes>";
+            case Kind::referencesSpreadInOneValue:
+            {
+                // As many references as one value may hold, with plain text between them: the
+                // parser's worst case among the documents the checks let through.
+                const auto room = textBytes - head.size() - middle.size() - tail.size();
+                const auto gap = room / (size_t) CRVDocumentReader::maxReferencesBetweenQuotes - 5;
+
+                for (int i = 0; i < CRVDocumentReader::maxReferencesBetweenQuotes; ++i)
+                    name += "&amp;" + std::string (gap, 'n');
+
                 break;
+            }
 
             case Kind::plain:
                 name = repeatToFill ("lorem ipsum dolor sit amet ", textBytes - head.size() - middle.size() - tail.size());
@@ -117,14 +144,16 @@ namespace
     }
 
     void BM_ReadDocument_References (benchmark::State& state)        { runRead (state, Kind::references); }
-    void BM_ReadDocument_ReferencesInText (benchmark::State& state)  { runRead (state, Kind::referencesInText); }
+    void BM_ReadDocument_ReferencesInOneValue (benchmark::State& state) { runRead (state, Kind::referencesInOneValue); }
+    void BM_ReadDocument_ReferencesSpreadInOneValue (benchmark::State& state) { runRead (state, Kind::referencesSpreadInOneValue); }
     void BM_ReadDocument_ElementsAtLimit (benchmark::State& state)   { runRead (state, Kind::elementsAtLimit); }
     void BM_ReadDocument_ElementsOverLimit (benchmark::State& state) { runRead (state, Kind::elementsOverLimit); }
     void BM_ReadDocument_Plain (benchmark::State& state)             { runRead (state, Kind::plain); }
 }
 
-BENCHMARK (BM_ReadDocument_References)->Unit (benchmark::kMillisecond)->MinTime (2.0);
-BENCHMARK (BM_ReadDocument_ReferencesInText)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ReadDocument_References)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ReadDocument_ReferencesInOneValue)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_ReadDocument_ReferencesSpreadInOneValue)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ReadDocument_ElementsAtLimit)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ReadDocument_ElementsOverLimit)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ReadDocument_Plain)->Unit (benchmark::kMillisecond);

@@ -72,15 +72,15 @@ bool checkedInPieces (const std::string& text, std::mt19937& random)
     return checks.finish();
 }
 
-// A document of the system's shape whose preset name fills it to exactly totalBytes of text.
-std::string documentOfSize (size_t totalBytes, const std::string& namePiece)
+// A document of the system's shape, filled to exactly totalBytes of text by the attributes of an
+// extra element: values dense in references (piece) or, for "n", one long plain value.
+std::string documentOfSize (size_t totalBytes, const std::string& piece)
 {
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <crv><metadata/><program TONE=\"0.25\"/><filedata name=\"";
-    const std::string tail = "\" id=\"0\" hash=\"0\"/></crv>";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <crv><metadata/><program TONE=\"0.25\"/>"
+                             "<filedata name=\"Pads &amp; Keys\" id=\"0\" hash=\"0\"/><bulk";
+    const std::string tail = "/></crv>";
     const auto room = totalBytes - head.size() - tail.size();
-    auto name = repeated (namePiece, room / namePiece.size());
-    name.append (room - name.size(), 'n');
-    return head + name + tail;
+    return head + (piece == "n" ? " v=\"" + std::string (room - 5, 'n') + "\"" : referenceAttributes (room, piece)) + tail;
 }
 
 std::string elements (int count)
@@ -89,7 +89,8 @@ std::string elements (int count)
 }
 
 // The checks as they were first written, as searches over the whole text, each restarting from
-// the start of the text: the oracle for the single forward pass.
+// the start of the text: the oracle for the single forward pass (for texts with fewer references
+// than a value may hold, which is the one check added since).
 bool referenceVerdict (const std::string& bytes)
 {
     size_t i = 0;
@@ -194,6 +195,8 @@ bool referenceVerdict (const std::string& bytes)
 TEST (DocumentReader, ChecksTable)
 {
     const std::string maxHex = "&#x" + std::string (8, 'F') + ";", maxDecimal = "&#" + std::string (12, '9') + ";";
+    const int limit = CRVDocumentReader::maxReferencesBetweenQuotes;
+    const auto refs = [] (int count) { return repeated ("&amp;", (size_t) count); };
 
     const std::vector<std::tuple<const char*, std::string, bool>> cases {
         { "plain document", "<crv><metadata name=\"a b\"/><program TONE=\"0.5\"/></crv>", true },
@@ -234,6 +237,15 @@ TEST (DocumentReader, ChecksTable)
         { "hex digit in a decimal reference", "<crv>&#1a;</crv>", false },
         { "reference without ';'", "<crv>&#65</crv>", false },
         { "reference cut by the end", "<crv/>&#x4", false },
+
+        { "references up to the limit in a value", "<crv a=\"" + refs (limit) + "\"/>", true },
+        { "one reference too many in a value", "<crv a=\"" + refs (limit + 1) + "\"/>", false },
+        { "character references count", "<crv a=\"" + repeated ("&#65;", limit + 1) + "\"/>", false },
+        { "in a value between single quotes", "<crv a='" + refs (limit + 1) + "'/>", false },
+        { "in values of their own", "<crv a=\"" + refs (limit) + "\" b=\"" + refs (limit) + "\" c='" + refs (limit) + "'/>", true },
+        { "a quote of the other kind ends no value", "<crv a=\"" + refs (limit / 2) + "'" + refs (limit / 2 + 1) + "\"/>", false },
+        { "in text after a value", "<crv a=\"x\">" + refs (limit + 1) + "</crv>", false },
+        { "in text before any quote", "<crv>" + refs (4 * limit) + "<a b=\"\"/></crv>", true },
 
         { "elements at the limit", elements (CRVDocumentReader::maxDocumentElements), true },
         { "one element too many", elements (CRVDocumentReader::maxDocumentElements + 1), false },

@@ -216,22 +216,17 @@ juce::String nested (int depth)
     return text + open + close + "</crv>";
 }
 
-// The system's document with Tone 0.25 and extra elements after filedata, whose preset name made
-// of namePiece fills the wrapped document to exactly blobBytes.
-juce::MemoryBlock documentOfSize (size_t blobBytes, const juce::String& namePiece, int extraElements = 0)
+// The system's document with Tone 0.25 and the preset name "Pads & Keys", then extraElements
+// empty elements and one element whose attributes fill the wrapped document to exactly blobBytes:
+// values dense in references (piece) or, for "n", one long plain value.
+juce::MemoryBlock documentOfSize (size_t blobBytes, const std::string& piece, int extraElements = 0)
 {
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <crv><metadata/><program TONE=\"0.25\"/><filedata name=\"";
-    const std::string rest = "\" id=\"0\" hash=\"0\"/>" + juce::String::repeatedString ("<e/>", extraElements).toStdString() + "</crv>";
-    const auto room = blobBytes - 9 - head.size() - rest.size();
-    const auto piece = namePiece.toStdString();
-
-    std::string name;
-    name.reserve (room);
-    while (name.size() + piece.size() <= room)
-        name += piece;
-    name.append (room - name.size(), 'n');
-
-    return wrapBytes (head + name + rest);
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <crv><metadata/><program TONE=\"0.25\"/>"
+                             "<filedata name=\"Pads &amp; Keys\" id=\"0\" hash=\"0\"/>"
+                             + juce::String::repeatedString ("<e/>", extraElements).toStdString() + "<bulk";
+    const std::string tail = "/></crv>";
+    const auto room = blobBytes - 9 - head.size() - tail.size();
+    return wrapBytes (head + (piece == "n" ? " v=\"" + std::string (room - 5, 'n') + "\"" : referenceAttributes (room, piece)) + tail);
 }
 
 std::vector<std::pair<std::string, juce::MemoryBlock>> hostileBlobs()
@@ -266,7 +261,10 @@ std::vector<std::pair<std::string, juce::MemoryBlock>> hostileBlobs()
     add ("unknown entity read as markup", wrapText ("<crv>&<metadata/><program GAIN=\"0.1&#x41\"/>;</crv>"));
     add ("entity loop", wrapText ("<!DOCTYPE crv [<!ENTITY a \"&a;\">]><crv><metadata/><program GAIN=\"0.1\"/>&a;</crv>"));
     add ("entity-dense over the size cap", documentOfSize (CRVPresetManager::maxDocumentBytes + 1, "&amp;"));
-    add ("one element too many", documentOfSize (4096, "n", CRVDocumentReader::maxDocumentElements - 3));
+    add ("one element too many", documentOfSize (4096, "n", CRVDocumentReader::maxDocumentElements - 4));
+    add ("too many references in one value", wrapText ("<crv><metadata/><program GAIN=\"0.1\"/><filedata name=\""
+                                                       + juce::String::repeatedString ("&amp;", CRVDocumentReader::maxReferencesBetweenQuotes + 1)
+                                                       + "\"/></crv>"));
 
     // A well-formed document, padded past the size cap with a long preset name.
     auto huge = std::make_unique<juce::XmlElement> ("crv");
@@ -372,41 +370,30 @@ TEST_F (PresetDocument, ReaderAcceptsOrdinaryVariations)
 
 TEST_F (PresetDocument, DocumentsAtTheSizeCapAreRead)
 {
-    struct Case
-    {
-        const char* what;
-        juce::String namePiece;
-        int extraElements;
-        juce::String decodedPiece;
-    };
-
     // Dense in references, holding as many elements as allowed, and plain.
-    for (const auto& c : { Case { "references", "&amp;", 0, "&" }, Case { "character references", "&#x41;", 0, "A" },
-                           Case { "elements", "n", CRVDocumentReader::maxDocumentElements - 4, "n" },
-                           Case { "plain", "n", 0, "n" } })
+    for (const auto& [what, piece, extraElements] : std::vector<std::tuple<const char*, std::string, int>> {
+             { "references", "&amp;", 0 }, { "character references", "&#x41;", 0 },
+             { "elements", "n", CRVDocumentReader::maxDocumentElements - 5 }, { "plain", "n", 0 } })
     {
         wipe();
-        const auto blob = documentOfSize (CRVPresetManager::maxDocumentBytes, c.namePiece, c.extraElements);
+        const auto blob = documentOfSize (CRVPresetManager::maxDocumentBytes, piece, extraElements);
         ASSERT_EQ (blob.getSize(), CRVPresetManager::maxDocumentBytes);
 
         CRVHissGardenAudioProcessor p;
         p.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_FLOAT_EQ (parameter (p, "TONE").getValue(), 0.25f) << c.what;
-
-        const auto name = p.presetValueTree.getProperty ("Preset File Name").toString();
-        EXPECT_GT (name.length(), 100000) << c.what;
-        EXPECT_TRUE (name.startsWith (c.decodedPiece + c.decodedPiece)) << c.what;
+        EXPECT_FLOAT_EQ (parameter (p, "TONE").getValue(), 0.25f) << what;
+        EXPECT_EQ (p.presetValueTree.getProperty ("Preset File Name").toString(), "Pads & Keys") << what;
 
         // The same document as a preset file, loaded and then compared by the display refresh.
         writePresetFile ("big.crvhgpreset", blob);
         CRVHissGardenAudioProcessor q;
         q.presetManager->loadPreset (0);
-        EXPECT_FLOAT_EQ (parameter (q, "TONE").getValue(), 0.25f) << c.what;
+        EXPECT_FLOAT_EQ (parameter (q, "TONE").getValue(), 0.25f) << what;
 
         RegistryWidgets widgets (q);
         q.presetValueTree.setProperty ("Preset File ID", CRVPresetManager::getFileIdentifier (q.presetManager->presetFiles[0]), nullptr);
         q.updatePresetDisplay();
-        EXPECT_EQ (widgets.box.getSelectedId(), 1) << c.what;
-        EXPECT_FALSE (widgets.save.isEnabled()) << c.what;
+        EXPECT_EQ (widgets.box.getSelectedId(), 1) << what;
+        EXPECT_FALSE (widgets.save.isEnabled()) << what;
     }
 }

@@ -235,7 +235,8 @@ TEST_F (Settings, HostileFilesGiveTheDefaults)
         { "processing instruction", bytesOf (settingsText ("<?pi?>")) },
         { "malformed UTF-8", bytesOf (settingsText ("\xc0\xbc")) },
         { "over the size cap", bytesOf (settingsText ({}, cap + 1)) },
-        { "references over the size cap", bytesOf (settingsText (repeat ("&amp;", (cap - 200) / 5), cap + 1)) },
+        { "references over the size cap", bytesOf (settingsText ("<VALUE name=\"x\"" + referenceAttributes (cap - 200) + "/>", cap + 1)) },
+        { "too many references in one value", bytesOf (settingsText ("<VALUE name=\"x\" val=\"" + repeat ("&amp;", 257) + "\"/>")) },
         { "compressed beyond the size cap", bomb },
         { "binary with malformed UTF-8", binarySettings ({ { "SLIDER_STYLE", "1" }, { "x", "\xf0" } }, false) },
     };
@@ -261,7 +262,7 @@ TEST_F (Settings, LargeFilesUpToTheSizeCapAreRead)
 
     for (const auto& [what, text] : std::vector<std::pair<const char*, std::string>> {
              { "plain", settingsText ({}, cap) },
-             { "dense in references", settingsText ("<VALUE name=\"x\" val=\"" + repeat ("&amp;", (cap - 200) / 5) + "\"/>", cap) },
+             { "dense in references", settingsText ("<VALUE name=\"x\"" + referenceAttributes (cap - 200) + "/>", cap) },
              { "elements up to the limit", settingsText (repeat ("<VALUE name=\"x\" val=\"0\"/>", 254), cap) } })
     {
         productFolder().createDirectory();
