@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/CRVDocumentReader.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -11,7 +13,7 @@ class CRVHissGardenAudioProcessor;
     files, the current preset, and the document element used to write them.
 
     Preset files and host state blobs are outside input: they are unwrapped through
-    readPresetDocument(), which refuses oversized or pathologically nested data before parsing.
+    readPresetDocument(), which refuses what the framework's parser cannot take safely.
 */
 class CRVPresetManager
 {
@@ -63,11 +65,8 @@ public:
     void loadPresetForXml (const juce::XmlElement* element) const;
 
     //==============================================================================
-    /** Unwraps a binary XML blob as the framework's getXmlFromBinary() does, but first refuses
-        what its parser cannot take safely: blobs larger than maxDocumentBytes, text that is not
-        well-formed UTF-8, a DTD, processing instructions after the XML declaration, entities
-        other than the predefined ones and complete character references, and documents that
-        could nest too deeply. */
+    /** Unwraps a binary XML blob as the framework's getXmlFromBinary() does, after the checks of
+        CRVDocumentReader. */
     static std::unique_ptr<juce::XmlElement> readPresetDocument (const void* data, size_t sizeInBytes);
 
     /** The file's identifier (its file-system serial number), low 32 bits; 0 when unknown. */
@@ -82,8 +81,8 @@ public:
     /** The file name extension of a preset file. */
     static constexpr const char* presetFileExtension = ".crvhgpreset";
 
-    /** A real preset document is about 400 bytes. */
-    static constexpr size_t maxDocumentBytes = 1 << 20;
+    /** The largest preset file or state read. */
+    static constexpr size_t maxDocumentBytes = CRVDocumentReader::maxDocumentBytes;
 
     //==============================================================================
     /** Full path of the preset folder. */

@@ -4,15 +4,17 @@
 
 /**
     Reads the hand-written settings file once, when the processor is built: the knob drag style
-    and one randomisation lock per host parameter. The file is never written.
+    and one randomisation lock per host parameter. The file is never written. It is outside input:
+    its XML goes through the checks of CRVDocumentReader, and a refused file gives the defaults,
+    as a missing one does.
 */
 class CRVPropManager
 {
 public:
-    /** Opens and reads the settings file; every missing or unreadable key takes its default. */
+    /** Reads the settings file; every missing or unreadable key takes its default. */
     explicit CRVPropManager (juce::AudioProcessor* processor);
 
-    /** The settings file as opened, kept for the manager's lifetime. */
+    /** The values read from the settings file, kept for the manager's lifetime; bound to no file. */
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     /** The value of "SLIDER_STYLE" (3 when absent). */
     int sliderStyle = 3;

@@ -1,10 +1,11 @@
-// Feeds arbitrary bytes to the host state restore and, as a preset file, to the preset loader and
-// the preset display refresh. Any crash or sanitizer report fails; so does a parameter that ends
-// up non-finite or outside its range.
+// Feeds arbitrary bytes to the host state restore, as a preset file to the preset loader and the
+// preset display refresh, and as the settings file to the settings reader. Any crash or sanitizer
+// report fails; so does a parameter that ends up non-finite or outside its range.
 
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 #include "state/CRVPresetManager.h"
+#include "state/CRVPropManager.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,18 +33,19 @@ struct Harness
         presetFile.getParentDirectory().createDirectory();
         presetFile.create();
         processor->presetManager->storeLocalPreset();
+        settingsFile = CRVPropManager::getSettingsFile();
     }
 
-    void writePresetFile (const uint8_t* data, size_t size)
+    static void writeFile (const juce::File& file, const uint8_t* data, size_t size)
     {
-        presetFile.deleteFile();
-        juce::FileOutputStream out (presetFile);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
         out.write (data, size);
     }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<CRVHissGardenAudioProcessor> processor;
-    juce::File presetFile;
+    juce::File presetFile, settingsFile;
 };
 
 Harness* harness = nullptr;
@@ -95,13 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
     checkParameters (processor, "setStateInformation");
 
-    harness->writePresetFile (data, size);
+    Harness::writeFile (harness->presetFile, data, size);
     processor.presetManager->loadPreset (0);
     checkParameters (processor, "loadPreset");
 
     processor.presetValueTree.setProperty ("Preset File ID", CRVPresetManager::getFileIdentifier (harness->presetFile), nullptr);
     processor.updatePresetDisplay();
     checkParameters (processor, "updatePresetDisplay");
+
+    Harness::writeFile (harness->settingsFile, data, size);
+    const CRVPropManager settings (&processor);
+    harness->settingsFile.deleteFile();
 
     return 0;
 }

@@ -218,6 +218,19 @@ juce::String nested (int depth)
     return text + open + close + "</crv>";
 }
 
+// The system's document with Tone 0.25 and the preset name "Pads & Keys", then extraElements
+// empty elements and one element whose attributes fill the wrapped document to exactly blobBytes:
+// values dense in references (piece) or, for "n", one long plain value.
+juce::MemoryBlock documentOfSize (size_t blobBytes, const std::string& piece, int extraElements = 0)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <crv><metadata/><program TONE=\"0.25\"/>"
+                             "<filedata name=\"Pads &amp; Keys\" id=\"0\" hash=\"0\"/>"
+                             + juce::String::repeatedString ("<e/>", extraElements).toStdString() + "<bulk";
+    const std::string tail = "/></crv>";
+    const auto room = blobBytes - 9 - head.size() - tail.size();
+    return wrapBytes (head + (piece == "n" ? " v=\"" + std::string (room - 5, 'n') + "\"" : referenceAttributes (room, piece)) + tail);
+}
+
 std::vector<std::pair<std::string, juce::MemoryBlock>> hostileBlobs()
 {
     std::vector<std::pair<std::string, juce::MemoryBlock>> blobs;
@@ -249,6 +262,11 @@ std::vector<std::pair<std::string, juce::MemoryBlock>> hostileBlobs()
     add ("unclosed character reference", wrapText ("<crv><metadata/><program GAIN=\"0.1\"/>&#x4"));
     add ("unknown entity read as markup", wrapText ("<crv>&<metadata/><program GAIN=\"0.1&#x41\"/>;</crv>"));
     add ("entity loop", wrapText ("<!DOCTYPE crv [<!ENTITY a \"&a;\">]><crv><metadata/><program GAIN=\"0.1\"/>&a;</crv>"));
+    add ("entity-dense over the size cap", documentOfSize (CRVPresetManager::maxDocumentBytes + 1, "&amp;"));
+    add ("one element too many", documentOfSize (4096, "n", CRVDocumentReader::maxDocumentElements - 4));
+    add ("too many references in one value", wrapText ("<crv><metadata/><program GAIN=\"0.1\"/><filedata name=\""
+                                                       + juce::String::repeatedString ("&amp;", CRVDocumentReader::maxReferencesBetweenQuotes + 1)
+                                                       + "\"/></crv>"));
 
     // A well-formed document, padded past the size cap with a long preset name.
     auto huge = std::make_unique<juce::XmlElement> ("crv");
@@ -358,4 +376,34 @@ TEST_F (PresetDocument, ReaderAcceptsOrdinaryVariations)
     ASSERT_LT (blob.getSize(), CRVPresetManager::maxDocumentBytes);
     processor->setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_FLOAT_EQ (parameter (*processor, "TONE").getValue(), 0.25f);
+}
+
+TEST_F (PresetDocument, DocumentsAtTheSizeCapAreRead)
+{
+    // Dense in references, holding as many elements as allowed, and plain.
+    for (const auto& [what, piece, extraElements] : std::vector<std::tuple<const char*, std::string, int>> {
+             { "references", "&amp;", 0 }, { "character references", "&#x41;", 0 },
+             { "elements", "n", CRVDocumentReader::maxDocumentElements - 5 }, { "plain", "n", 0 } })
+    {
+        wipe();
+        const auto blob = documentOfSize (CRVPresetManager::maxDocumentBytes, piece, extraElements);
+        ASSERT_EQ (blob.getSize(), CRVPresetManager::maxDocumentBytes);
+
+        CRVHissGardenAudioProcessor p;
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_FLOAT_EQ (parameter (p, "TONE").getValue(), 0.25f) << what;
+        EXPECT_EQ (p.presetValueTree.getProperty ("Preset File Name").toString(), "Pads & Keys") << what;
+
+        // The same document as a preset file, loaded and then compared by the display refresh.
+        writePresetFile ("big.crvhgpreset", blob);
+        CRVHissGardenAudioProcessor q;
+        q.presetManager->loadPreset (0);
+        EXPECT_FLOAT_EQ (parameter (q, "TONE").getValue(), 0.25f) << what;
+
+        RegistryWidgets widgets (q);
+        q.presetValueTree.setProperty ("Preset File ID", CRVPresetManager::getFileIdentifier (q.presetManager->presetFiles[0]), nullptr);
+        q.updatePresetDisplay();
+        EXPECT_EQ (widgets.box.getSelectedId(), 1) << what;
+        EXPECT_FALSE (widgets.save.isEnabled()) << what;
+    }
 }

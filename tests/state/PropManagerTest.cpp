@@ -112,3 +112,163 @@ TEST_F (Settings, NothingIsEverWritten)
     EXPECT_EQ (settingsFile().getLastModificationTime(), modified);
     EXPECT_EQ (productFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 1);
 }
+
+//==============================================================================
+namespace
+{
+juce::MemoryBlock bytesOf (const std::string& s)
+{
+    return { s.data(), s.size() };
+}
+
+juce::MemoryBlock binarySettings (std::initializer_list<std::pair<std::string, std::string>> values, bool compressed)
+{
+    juce::MemoryOutputStream body;
+    body.writeInt ((int) values.size());
+
+    for (auto& [key, value] : values)
+    {
+        body.write (key.data(), key.size());
+        body.writeByte (0);
+        body.write (value.data(), value.size());
+        body.writeByte (0);
+    }
+
+    juce::MemoryOutputStream file;
+
+    if (compressed)
+    {
+        file.write ("CPRP", 4);
+        juce::GZIPCompressorOutputStream gzip (file);
+        gzip.write (body.getData(), body.getDataSize());
+    }
+    else
+    {
+        file.write ("PROP", 4);
+        file << body.getMemoryBlock();
+    }
+
+    return file.getMemoryBlock();
+}
+
+// A settings file that sets SLIDER_STYLE to 1, with filler text (blanks, entities, elements...)
+// before its end, padded with blanks to exactly fileBytes when that is given.
+std::string settingsText (const std::string& filler, size_t fileBytes = 0)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"SLIDER_STYLE\" val=\"1\"/>\n";
+    const std::string tail = "</PROPERTIES>\n";
+    auto text = head + filler;
+
+    if (fileBytes > 0)
+        text.append (fileBytes - text.size() - tail.size(), ' ');
+
+    return text + tail;
+}
+
+std::string repeat (const std::string& piece, size_t times)
+{
+    std::string s;
+    for (size_t i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+} // namespace
+
+TEST_F (Settings, FileFormsTheFrameworkWrites)
+{
+    const std::string xml = settingsText ("  <VALUE name=\"TONE_RANDOM_LOCK\" val=\"1\"/>\n");
+
+    juce::MemoryOutputStream utf16;
+    utf16.writeByte ((char) 0xff);
+    utf16.writeByte ((char) 0xfe);
+    for (auto c : juce::String (xml))
+        utf16.writeShort ((short) c);
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> files {
+        { "XML", bytesOf (xml) },
+        { "XML with a byte order mark", bytesOf ("\xef\xbb\xbf" + xml) },
+        { "XML in UTF-16", utf16.getMemoryBlock() },
+        { "tags in another case", bytesOf ("<properties><value name=\"SLIDER_STYLE\" val=\"1\"/><Value name=\"TONE_RANDOM_LOCK\" val=\"1\"/></properties>") },
+        { "binary", binarySettings ({ { "SLIDER_STYLE", "1" }, { "TONE_RANDOM_LOCK", "1" } }, false) },
+        { "compressed", binarySettings ({ { "SLIDER_STYLE", "1" }, { "TONE_RANDOM_LOCK", "1" } }, true) },
+    };
+
+    for (auto& [what, bytes] : files)
+    {
+        productFolder().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithData (bytes.getData(), bytes.getSize()));
+        CRVHissGardenAudioProcessor processor;
+
+        EXPECT_EQ (processor.propManager->sliderStyle, 1) << what;
+        EXPECT_TRUE (processor.propManager->randomLocks[4]) << what;
+        EXPECT_TRUE (processor.propManager->randomLocks[0]) << what;
+    }
+
+    // A value given as an element reads as its XML text, which is no number.
+    writeSettings ({});
+    settingsFile().replaceWithText ("<PROPERTIES><VALUE name=\"SLIDER_STYLE\"><x/></VALUE></PROPERTIES>");
+    CRVHissGardenAudioProcessor processor;
+    EXPECT_EQ (processor.propManager->sliderStyle, 0);
+}
+
+TEST_F (Settings, HostileFilesGiveTheDefaults)
+{
+    constexpr auto cap = CRVDocumentReader::maxDocumentBytes;
+
+    juce::MemoryBlock bomb;
+    {
+        // Far beyond the size cap once expanded.
+        juce::MemoryOutputStream out (bomb, false);
+        out.write ("CPRP", 4);
+        juce::GZIPCompressorOutputStream gzip (out, 9);
+        gzip.writeInt (1);
+        gzip.write ("SLIDER_STYLE", 13);
+        gzip.writeRepeatedByte ('1', 4 * cap);
+        gzip.writeByte (0);
+    }
+
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> files {
+        { "nested 100 000 deep", bytesOf (settingsText (repeat ("<a>", 100000) + repeat ("</a>", 100000))) },
+        { "one element too many", bytesOf (settingsText (repeat ("<VALUE name=\"x\" val=\"0\"/>", 255))) },
+        { "DTD", bytesOf ("<!DOCTYPE PROPERTIES>" + settingsText ({})) },
+        { "unknown entity", bytesOf (settingsText ("&nbsp;")) },
+        { "processing instruction", bytesOf (settingsText ("<?pi?>")) },
+        { "malformed UTF-8", bytesOf (settingsText ("\xc0\xbc")) },
+        { "over the size cap", bytesOf (settingsText ({}, cap + 1)) },
+        { "references over the size cap", bytesOf (settingsText ("<VALUE name=\"x\"" + referenceAttributes (cap - 200) + "/>", cap + 1)) },
+        { "too many references in one value", bytesOf (settingsText ("<VALUE name=\"x\" val=\"" + repeat ("&amp;", 257) + "\"/>")) },
+        { "compressed beyond the size cap", bomb },
+        { "binary with malformed UTF-8", binarySettings ({ { "SLIDER_STYLE", "1" }, { "x", "\xf0" } }, false) },
+    };
+
+    for (auto& [what, bytes] : files)
+    {
+        productFolder().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithData (bytes.getData(), bytes.getSize()));
+        CRVHissGardenAudioProcessor processor;
+
+        EXPECT_EQ (processor.propManager->sliderStyle, 3) << what;
+        EXPECT_EQ (processor.propManager->randomLocks,
+                   (juce::Array<bool> { true, true, false, false, false, false, false, false, false })) << what;
+    }
+
+    ASSERT_GT (bomb.getSize(), 4u);
+    EXPECT_LT (bomb.getSize(), cap);
+}
+
+TEST_F (Settings, LargeFilesUpToTheSizeCapAreRead)
+{
+    constexpr auto cap = CRVDocumentReader::maxDocumentBytes;
+
+    for (const auto& [what, text] : std::vector<std::pair<const char*, std::string>> {
+             { "plain", settingsText ({}, cap) },
+             { "dense in references", settingsText ("<VALUE name=\"x\"" + referenceAttributes (cap - 200) + "/>", cap) },
+             { "elements up to the limit", settingsText (repeat ("<VALUE name=\"x\" val=\"0\"/>", 254), cap) } })
+    {
+        productFolder().createDirectory();
+        ASSERT_EQ (text.size(), cap) << what;
+        ASSERT_TRUE (settingsFile().replaceWithData (text.data(), text.size()));
+        CRVHissGardenAudioProcessor processor;
+        EXPECT_EQ (processor.propManager->sliderStyle, 1) << what;
+    }
+}

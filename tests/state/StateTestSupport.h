@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace statetest
@@ -55,6 +56,31 @@ inline juce::File writePresetFile (const juce::String& fileName, const juce::Mem
     file.create();
     file.appendData (bytes.getData(), bytes.getSize());
     return file;
+}
+
+/** Attributes " r0=\"...\" r1=..." whose values each hold as many references (piece) as the
+    document checks allow in one value, padded with blanks to exactly bytes. */
+inline std::string referenceAttributes (size_t bytes, const std::string& piece = "&amp;")
+{
+    std::string value;
+
+    for (int i = 0; i < CRVDocumentReader::maxReferencesBetweenQuotes; ++i)
+        value += piece;
+
+    std::string attributes;
+
+    for (int i = 0;; ++i)
+    {
+        const auto attribute = " r" + std::to_string (i) + "=\"" + value + "\"";
+
+        if (attributes.size() + attribute.size() > bytes)
+            break;
+
+        attributes += attribute;
+    }
+
+    attributes.append (bytes - attributes.size(), ' ');
+    return attributes;
 }
 
 /** The framework's binary XML wrapper around raw text bytes, with a chosen length field. */
