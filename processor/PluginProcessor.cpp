@@ -8,7 +8,6 @@
 #include "state/CRVPropManager.h"
 
 #include <cmath>
-#include <utility>
 
 namespace
 {
@@ -216,8 +215,10 @@ int CRVHissGardenAudioProcessor::getCurrentProgram()
     // state, its value: both must lie inside 0..1, so those reads get program 0 while no preset is
     // current. The client also passes a host's program request on only when it differs from this;
     // every other call therefore gets -1 then, and a request for program 0 loads it too.
-    const bool hostShowsProgram = hostProgramReads > 0;
-    hostProgramReads = juce::jmax (0, hostProgramReads - 1);
+    const bool hostShowsProgram = hostProgramReads.fetch_sub (1) > 0;
+
+    if (! hostShowsProgram)
+        hostProgramReads = 0;
 
     if (index < 0 && hostShowsProgram)
         return 0;
@@ -281,7 +282,7 @@ void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
     // The client's first request for the state is how it syncs its controller, reading the
     // current program right after.
-    if (wrapperType == wrapperType_VST3 && ! std::exchange (hostHasAskedForState, true))
+    if (wrapperType == wrapperType_VST3 && ! hostHasAskedForState.exchange (true))
         hostProgramReads += 2;
 }
 
