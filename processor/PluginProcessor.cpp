@@ -35,7 +35,7 @@ CRVHissGardenAudioProcessor::CRVHissGardenAudioProcessor()
     initializePresetValueTree();
 
     // The client builds a program parameter only for more than one program, reading the current
-    // program twice for its default (once for each half of the client).
+    // program once in each of its halves (processor and controller) for the default.
     if (wrapperType == wrapperType_VST3 && getNumPrograms() > 1)
         hostProgramReads = 2;
 

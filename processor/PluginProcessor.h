@@ -96,6 +96,7 @@ private:
     // preset is current they get program 0, every other call -1 (see getCurrentProgram).
     std::atomic<int> hostProgramReads { 0 };
     std::atomic<bool> hostHasAskedForState { false };
+
     std::unique_ptr<CRVProcessorGraph> processorGraph;
     juce::AudioBuffer<float> scratchBuffer;
 
