@@ -10,8 +10,8 @@ class CRVAboutPage;
 class CRVPropertiesWindow : public juce::DocumentWindow
 {
 public:
-    /** Builds the window 600 x 400 around its About page, centred on the screen and hidden.
-        addToDesktop is false only where no display exists (tests). */
+    /** Builds the window 600 x 400 around its About page, centred on the screen and hidden;
+        with addToDesktop false its owner puts it on the desktop when it is first shown. */
     CRVPropertiesWindow (const juce::String& name, juce::Colour backgroundColour,
                          int buttonsWanted, bool addToDesktop = true);
     ~CRVPropertiesWindow() override;

@@ -62,12 +62,13 @@ CRVTopPanel::CRVTopPanel (CRVHissGardenAudioProcessor* p)
     addAndMakeVisible (propertiesButton.get());
 
     // The window centres and hides itself; read before the header has a look-and-feel, the
-    // background is the framework default's.
-    const auto hasDisplay = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    // background is the framework default's. It goes onto the desktop when first shown: a
+    // top-level window created while a host opens the editor can end a host that runs without
+    // a window manager.
     aboutWindow = std::make_unique<CRVPropertiesWindow> ("About",
                                                          getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                                          juce::DocumentWindow::closeButton,
-                                                         hasDisplay);
+                                                         false);
 
     lookAndFeel = std::make_unique<CRVHeaderLookAndFeel>();
     setLookAndFeel (lookAndFeel.get());
@@ -130,7 +131,14 @@ void CRVTopPanel::buttonClicked (juce::Button* button)
     else if (button == randomizeButton->innerButton.get())
         randomizeParameters (random);
     else if (button == propertiesButton->innerButton.get())
+    {
+        const auto hasDisplay = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+
+        if (! aboutWindow->isOnDesktop() && hasDisplay)
+            aboutWindow->addToDesktop();
+
         aboutWindow->setVisible (! aboutWindow->isVisible());
+    }
 }
 
 //==============================================================================

@@ -41,7 +41,8 @@ public:
     std::unique_ptr<CRVFooterButtons> saveAsButton;
     std::unique_ptr<CRVDrawButton> randomizeButton;
     std::unique_ptr<CRVDrawButton> propertiesButton;
-    /** The "About" window; it stays off the desktop where no display exists (headless tests). */
+    /** The "About" window; off the desktop until PROPERTIES first shows it (and wherever no
+        display exists). */
     std::unique_ptr<CRVPropertiesWindow> aboutWindow;
 
     /** The draws of RANDOMIZE; seeded from the system at construction. */

@@ -34,6 +34,11 @@ CRVHissGardenAudioProcessor::CRVHissGardenAudioProcessor()
     stateXml = std::make_unique<juce::XmlElement> ("crv");
     initializePresetValueTree();
 
+    // The client builds a program parameter only for more than one program, reading the current
+    // program once in each of its halves (processor and controller) for the default.
+    if (wrapperType == wrapperType_VST3 && getNumPrograms() > 1)
+        hostProgramReads = 2;
+
     // No editor exists yet, so the list is empty and only the stored value counts: each knob
     // takes this style when it is built.
     controllerManager->sliderStyle = propManager->sliderStyle;
@@ -203,9 +208,19 @@ int CRVHissGardenAudioProcessor::getCurrentProgram()
 {
     const auto index = presetManager->currentPresetIndex;
 
-    // A plug-in client turns this into the default of its program parameter, which must lie
-    // inside 0..1; inside the processor "no preset" stays -1.
-    if (index < 0 && wrapperType != wrapperType_Undefined)
+    if (wrapperType == wrapperType_Undefined)
+        return index;
+
+    // The VST3 client turns this into its program parameter's default and, when it syncs with a
+    // state, its value: both must lie inside 0..1, so those reads get program 0 while no preset is
+    // current. The client also passes a host's program request on only when it differs from this;
+    // every other call therefore gets -1 then, and a request for program 0 loads it too.
+    const bool hostShowsProgram = hostProgramReads.fetch_sub (1) > 0;
+
+    if (! hostShowsProgram)
+        hostProgramReads = 0;
+
+    if (index < 0 && hostShowsProgram)
         return 0;
 
     return index;
@@ -215,6 +230,8 @@ void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
 {
     if (index < -1 || index >= presetManager->presetFiles.size() || index == presetManager->currentPresetIndex)
         return;
+
+    hostProgramReads = 0;
 
     presetManager->loadPreset (index);
 
@@ -246,11 +263,35 @@ void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 {
     stateXml->deleteAllChildElements();
     presetManager->getPreset (stateXml.get());
+
+    // A restored state names its preset in the preset value tree, which only an open editor
+    // resolves into a current preset: until the user picks another, the state names it too.
+    const int restoredID = presetValueTree.getProperty ("Preset File ID", 0);
+
+    if (presetManager->currentPresetIndex < 0 && restoredID != 0)
+    {
+        if (auto* filedata = stateXml->getChildByName ("filedata"))
+        {
+            filedata->setAttribute ("name", presetValueTree.getProperty ("Preset File Name").toString());
+            filedata->setAttribute ("id", restoredID);
+            filedata->setAttribute ("hash", (int) presetValueTree.getProperty ("Preset File Hash", 0));
+        }
+    }
+
     copyXmlToBinary (*stateXml, destData);
+
+    // The client's first request for the state is how it syncs its controller, reading the
+    // current program right after.
+    if (wrapperType == wrapperType_VST3 && ! hostHasAskedForState.exchange (true))
+        hostProgramReads += 2;
 }
 
 void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The host syncs the client's controller with this state next, reading the current program.
+    if (wrapperType == wrapperType_VST3)
+        hostProgramReads += 2;
+
     const auto document = sizeInBytes > 0 ? CRVPresetManager::readPresetDocument (data, (size_t) sizeInBytes)
                                           : std::unique_ptr<juce::XmlElement>();
 

@@ -113,6 +113,13 @@ private:
     void initializePresetValueTree();
 
     std::unique_ptr<juce::XmlElement> stateXml;
+
+    // Reads of the current program that the VST3 client makes to show it (its parameter's
+    // default, and its value when it syncs with a state) and that are still to come; while no
+    // preset is current they get program 0, every other call -1 (see getCurrentProgram).
+    std::atomic<int> hostProgramReads { 0 };
+    std::atomic<bool> hostHasAskedForState { false };
+
     std::unique_ptr<CRVProcessorGraph> processorGraph;
     juce::AudioBuffer<float> scratchBuffer;
 

@@ -13,6 +13,9 @@ packages=(
     clang libclang-rt-14-dev
     xvfb xauth x11-apps xdotool imagemagick
     fonts-linuxlibertine fonts-roboto-unhinted fonts-liberation2
+    # pluginval's runtime libraries (the validator itself lies beside the project, in ../shared)
+    libasound2 libfreetype6 libpng16-16 libjpeg62-turbo zlib1g libflac12
+    libvorbis0a libvorbisenc2 libvorbisfile3 libogg0 libbrotli1
 )
 
 missing=()

@@ -3,15 +3,9 @@
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 #include "support/SnapshotSupport.h"
+#include "XErrorHandler.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-
-namespace xerrors
-{
-extern std::atomic<int> count;
-}
 
 namespace
 {
@@ -28,25 +22,33 @@ void runMessageLoopFor (int milliseconds)
 }
 } // namespace
 
+// The editor is created as a host creates it, before the host has a window of its own: with
+// Xlib's default error handling, so an X error ends the program (and fails the test) as it would
+// end a host without a window manager. Only the desktop window that the test then puts the
+// editor into is ours to excuse.
 TEST (EditorWindow, OpensResizesAndClosesOnTheDesktop)
 {
     CRVHissGardenAudioProcessor processor;
-    const int errorsBefore = xerrors::count.load();
 
     for (int round = 0; round < 3; ++round)
     {
         SCOPED_TRACE (round);
         auto* editor = dynamic_cast<CRVHissGardenAudioProcessorEditor*> (processor.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
+        runMessageLoopFor (100);
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0) << "a window opened with the editor";
+
+        xerrors::ScopedHandler handler;
 
         editor->setOpaque (true);
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+        editor->addToDesktop (0);
         editor->setVisible (true);
         runMessageLoopFor (300);
 
         auto* peer = editor->getPeer();
         ASSERT_NE (peer, nullptr);
         EXPECT_TRUE (editor->isShowing());
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 1) << "a window beside the editor";
         EXPECT_EQ (peer->getBounds().getWidth(), 500);
         EXPECT_EQ (peer->getBounds().getHeight(), 346);
 
@@ -73,5 +75,6 @@ TEST (EditorWindow, OpensResizesAndClosesOnTheDesktop)
         EXPECT_EQ (processor.controllerManager->presetBox, nullptr);
     }
 
-    EXPECT_EQ (xerrors::count.load(), errorsBefore);
+    // The editor put no other window on the desktop, and took none with it.
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
 }

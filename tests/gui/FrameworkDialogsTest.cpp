@@ -1,4 +1,5 @@
 #include "state/CRVDialogs.h"
+#include "XErrorHandler.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ CRVDialogRequest overwriteQuestion()
 
 TEST (FrameworkDialogs, QuestionsAnswerByKeyAsDescribed)
 {
+    xerrors::ScopedHandler handler;
     CRVFrameworkDialogs dialogs;
     const auto question = overwriteQuestion();
 
@@ -54,6 +56,7 @@ TEST (FrameworkDialogs, QuestionsAnswerByKeyAsDescribed)
 
 TEST (FrameworkDialogs, NamePromptKeepsAtMost32Characters)
 {
+    xerrors::ScopedHandler handler;
     CRVFrameworkDialogs dialogs;
 
     CRVDialogRequest prompt;
@@ -88,6 +91,7 @@ TEST (FrameworkDialogs, NamePromptKeepsAtMost32Characters)
 
 TEST (FrameworkDialogs, NoticeClosesWithReturn)
 {
+    xerrors::ScopedHandler handler;
     CRVFrameworkDialogs dialogs;
 
     CRVDialogRequest notice;

@@ -5,15 +5,9 @@
 #include "panels/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/ComponentSearch.h"
+#include "XErrorHandler.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-
-namespace xerrors
-{
-extern std::atomic<int> count;
-}
 
 namespace
 {
@@ -35,11 +29,14 @@ juce::MouseEvent pressOn (juce::Component& component, juce::ModifierKeys mods)
 TEST (HeaderWindow, PropertiesTogglesTheAboutWindowWhereItWasLeft)
 {
     CRVHissGardenAudioProcessor processor;
-    const int errorsBefore = xerrors::count.load();
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+
+    // From here on the test puts windows of its own on a desktop without a window manager.
+    xerrors::ScopedHandler handler;
+    const int errorsBefore = xerrors::count.load();
+    editor->addToDesktop (0);
     editor->setVisible (true);
     runMessageLoopFor (300);
 
@@ -48,8 +45,10 @@ TEST (HeaderWindow, PropertiesTogglesTheAboutWindowWhereItWasLeft)
     auto& about = *header->aboutWindow;
     auto& properties = *header->propertiesButton->innerButton;
 
-    // Created on the desktop, hidden, centred on the screen.
-    ASSERT_TRUE (about.isOnDesktop());
+    // Built hidden and centred on the screen, but no window of ours on the desktop beyond the
+    // editor until PROPERTIES shows it.
+    EXPECT_FALSE (about.isOnDesktop());
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 1);
     EXPECT_FALSE (about.isVisible());
     EXPECT_EQ (about.getName(), "About");
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
@@ -58,6 +57,7 @@ TEST (HeaderWindow, PropertiesTogglesTheAboutWindowWhereItWasLeft)
     properties.triggerClick();
     runMessageLoopFor (300);
     EXPECT_TRUE (about.isShowing());
+    EXPECT_LE (about.getBounds().getCentre().getDistanceFrom (screen.getCentre()), 2);
 
     about.setTopLeftPosition (about.getX() + 40, about.getY() + 30);
     runMessageLoopFor (200);
@@ -84,6 +84,8 @@ TEST (HeaderWindow, PropertiesTogglesTheAboutWindowWhereItWasLeft)
     editor.reset();
     runMessageLoopFor (100);
 
+    // Closing the editor took the About window off the desktop with it.
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
     EXPECT_EQ (xerrors::count.load(), errorsBefore);
 }
 
@@ -91,7 +93,11 @@ TEST (HeaderWindow, ClicksOnThePresetBox)
 {
     CRVHissGardenAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    ASSERT_NE (editor, nullptr);
+
+    // The test's desktop window around the editor; the list and the menu are the framework's pop-ups.
+    xerrors::ScopedHandler handler;
+    editor->addToDesktop (0);
     editor->setVisible (true);
     runMessageLoopFor (300);
 

@@ -4,16 +4,11 @@
 #include "panels/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/ComponentSearch.h"
+#include "XErrorHandler.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
-
-namespace xerrors
-{
-extern std::atomic<int> count;
-}
 
 namespace
 {
@@ -61,7 +56,10 @@ struct Attempt
 void run (const std::shared_ptr<Attempt>& attempt)
 {
     attempt->editor = dynamic_cast<CRVHissGardenAudioProcessorEditor*> (attempt->processor.createEditorIfNeeded());
-    attempt->editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+
+    // The test's desktop window around the editor; the menu is the framework's pop-up.
+    xerrors::ScopedHandler handler;
+    attempt->editor->addToDesktop (0);
     attempt->editor->setVisible (true);
     attempt->editor->setWantsKeyboardFocus (true);
     runMessageLoopFor (300);
@@ -102,6 +100,7 @@ void run (const std::shared_ptr<Attempt>& attempt)
         runMessageLoopFor (20);
 
     attempt->closeEditor();
+    runMessageLoopFor (50);
 }
 } // namespace
 

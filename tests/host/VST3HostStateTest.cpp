@@ -215,3 +215,133 @@ TEST_F (VST3HostState, ProgramListIsThePresetList)
         }
     }
 }
+
+namespace
+{
+/** The plug-in's own document of an instance's current state. */
+std::unique_ptr<juce::XmlElement> currentDocument (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return documentInside (state);
+}
+
+/** The Tone value written into the preset file of a program (see writePreset). */
+double toneOfProgram (juce::AudioPluginInstance& instance, int program)
+{
+    return instance.getProgramName (program) == "Alpha" ? 0.25 : 0.75;
+}
+
+/** Every parameter the host sees, the program parameter among them, inside 0..1. */
+void expectParametersInRange (juce::AudioPluginInstance& instance)
+{
+    for (auto* parameter : instance.getParameters())
+    {
+        EXPECT_GE (parameter->getDefaultValue(), 0.0f) << parameter->getName (64);
+        EXPECT_LE (parameter->getDefaultValue(), 1.0f) << parameter->getName (64);
+        EXPECT_GE (parameter->getValue(), 0.0f) << parameter->getName (64);
+        EXPECT_LE (parameter->getValue(), 1.0f) << parameter->getName (64);
+    }
+}
+} // namespace
+
+// The everyday path: open the project, never open the editor, save.
+TEST_F (VST3HostState, StateRestoredWithoutTheEditorKeepsNamingItsPreset)
+{
+    writePreset ("Alpha", 0.25);
+    writePreset ("Beta", 0.75);
+
+    auto first = create();
+    ASSERT_NE (first, nullptr);
+    ASSERT_EQ (first->getNumPrograms(), 2);
+    const int beta = first->getProgramName (0) == "Beta" ? 0 : 1;
+    first->setCurrentProgram (beta);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    const auto savedDoc = documentInside (saved);
+    ASSERT_NE (savedDoc, nullptr);
+    const auto* savedLink = savedDoc->getChildElement (2);
+    ASSERT_NE (savedLink, nullptr);
+    ASSERT_EQ (savedLink->getStringAttribute ("name"), "Beta");
+    ASSERT_NE (savedLink->getIntAttribute ("id"), 0);
+
+    auto second = create();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    // Saved again, twice, it names the same preset file ...
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto doc = currentDocument (*second);
+        ASSERT_NE (doc, nullptr);
+        EXPECT_TRUE (doc->getChildElement (2)->isEquivalentTo (savedLink, false));
+        EXPECT_TRUE (doc->getChildElement (1)->isEquivalentTo (savedDoc->getChildElement (1), false));
+    }
+
+    // ... until the host chooses another preset.
+    second->setCurrentProgram (1 - beta);
+    const auto changed = currentDocument (*second);
+    ASSERT_NE (changed, nullptr);
+    EXPECT_EQ (changed->getChildElement (2)->getStringAttribute ("name"), "Alpha");
+}
+
+// The client passes a program request on only when it differs from the current program, which
+// while no preset is current must not be one of the host's programs.
+TEST_F (VST3HostState, ChoosingTheFirstProgramLoadsItWheneverItIsNotCurrent)
+{
+    writePreset ("Alpha", 0.25);
+    writePreset ("Beta", 0.75);
+
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_EQ (instance->getNumPrograms(), 2);
+    expectParametersInRange (*instance);
+
+    const auto untitled = currentDocument (*instance);
+    ASSERT_NE (untitled, nullptr);
+    ASSERT_EQ (untitled->getChildElement (2)->getStringAttribute ("name"), "Untitled");
+    juce::MemoryBlock untitledState;
+    instance->getStateInformation (untitledState);
+
+    auto expectProgramLoaded = [&] (int program)
+    {
+        const auto doc = currentDocument (*instance);
+        ASSERT_NE (doc, nullptr);
+        EXPECT_NEAR (doc->getChildElement (1)->getDoubleAttribute ("TONE"), toneOfProgram (*instance, program), 1.0e-6);
+        EXPECT_EQ (doc->getChildElement (2)->getStringAttribute ("name"), instance->getProgramName (program));
+        expectParametersInRange (*instance);
+    };
+
+    {
+        SCOPED_TRACE ("fresh instance");
+        instance->setCurrentProgram (0);
+        expectProgramLoaded (0);
+    }
+
+    // A restored state that names no listed preset: nothing is current again, whatever the host
+    // shows, and both programs load.
+    for (int program : { 1, 0 })
+    {
+        SCOPED_TRACE ("after a restore, program " + juce::String (program));
+        instance->setCurrentProgram (1 - program);
+        instance->setStateInformation (untitledState.getData(), (int) untitledState.getSize());
+        expectParametersInRange (*instance);
+
+        const auto restored = currentDocument (*instance);
+        ASSERT_NE (restored, nullptr);
+        EXPECT_TRUE (restored->getChildElement (1)->isEquivalentTo (untitled->getChildElement (1), false))
+            << "the restore itself loaded a program";
+
+        instance->setCurrentProgram (program);
+        expectProgramLoaded (program);
+    }
+
+    // Chosen again while it is current, even edited, the program is not loaded again.
+    instance->getParameters()[4]->setValueNotifyingHost (0.5f);
+    instance->setCurrentProgram (0);
+    const auto edited = currentDocument (*instance);
+    ASSERT_NE (edited, nullptr);
+    EXPECT_NEAR (edited->getChildElement (1)->getDoubleAttribute ("TONE"), 0.5, 1.0e-6);
+}
