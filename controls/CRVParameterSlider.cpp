@@ -63,7 +63,8 @@ CRVSlider::~CRVSlider()
 
 void CRVSlider::mouseDown (const juce::MouseEvent& e)
 {
-    snappingDrag = false;
+    // In the plain rotary style the press itself already moves the knob to the pointer.
+    snappingDrag = CRVParameterSlider::isOnlyRightButton (e.mods);
     juce::Slider::mouseDown (e);
 
     if (label != nullptr)
@@ -240,6 +241,11 @@ void CRVParameterSlider::mouseExit (const juce::MouseEvent& e)
 
 void CRVParameterSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    // A drag inside the open editor selects typed text; it must not throw that text away.
+    if (auto* editor = label->getCurrentTextEditor())
+        if (e.eventComponent == editor || editor->isParentOf (e.eventComponent))
+            return;
+
     label->hideEditor (true);
 
     // Drags on the slider are snapped by CRVSlider::snapValue before they reach the parameter.
