@@ -12,7 +12,7 @@ int indexOf (const juce::Component& c)
     return juce::jlimit (0, CRVNumParameterRows - 1, (int) c.getProperties()[INDEX_PROPERTY]);
 }
 
-/** Whether a band value differs from its start value by at least the parameter's interval;
+/** Whether a value differs from its start value by at least the parameter's interval;
     a thumb that only moved by float noise has not moved. */
 bool hasMoved (double now, float start, const CRVParameterSlider& knob)
 {

@@ -96,8 +96,10 @@ void CRVSlider::mouseDoubleClick (const juce::MouseEvent& e)
 
 double CRVSlider::snapValue (double attemptedValue, juce::Slider::DragMode)
 {
-    if (snappingDrag)
-        return CRVParameterSlider::snapToPoints ((float) attemptedValue, indexOf (*this));
+    // Only a value that would change is snapped: a press that moves nothing leaves the value alone.
+    const auto row = indexOf (*this);
+    if (snappingDrag && CRVParameterSlider::roundToInterval (attemptedValue, row) != CRVParameterSlider::roundToInterval (getValue(), row))
+        return CRVParameterSlider::snapToPoints ((float) attemptedValue, row);
 
     return attemptedValue;
 }

@@ -255,7 +255,7 @@ TEST_F (ParameterControlTest, RightButtonSendsOnlySnapPointsInEverySliderStyle)
         SCOPED_TRACE (style);
         registry().sliderStyle = style;
         Knob knob (processor.get(), tone);
-        setFromOutside ("TONE", 0.0f);
+        setFromOutside ("TONE", 0.4f);
         settle();
         ValueRecorder recorder (*processor->parameterState.getParameter ("TONE"));
 
@@ -276,11 +276,22 @@ TEST_F (ParameterControlTest, RightButtonSendsOnlySnapPointsInEverySliderStyle)
         s.mouseUp (mouseEventAt (s, { 62.0f, 30.0f }, rightButton, 1, start));
         settle();
 
+        ASSERT_FALSE (recorder.values.isEmpty());
         for (auto v : recorder.values)
             EXPECT_NEAR (v, std::round (v / 3.0f) * 3.0f, 1.0e-3f) << "off-grid value reached the parameter";
 
         EXPECT_NEAR (value ("TONE"), std::round (value ("TONE") / 3.0f) * 3.0f, 1.0e-3f);
     }
+
+    // In the drag styles a right-button press that moves nothing changes nothing.
+    registry().sliderStyle = 3;
+    Knob knob (processor.get(), tone);
+    setFromOutside ("TONE", 0.4f);
+    const juce::Point<float> at (35.0f, 35.0f);
+    knob.slider->mouseDown (mouseEventAt (*knob.slider, at, rightButton, 1, at));
+    knob.slider->mouseUp (mouseEventAt (*knob.slider, at, rightButton, 1, at));
+    settle();
+    EXPECT_NEAR (value ("TONE"), 0.4f, 1.0e-3f);
 }
 
 TEST_F (ParameterControlTest, RightButtonSnapStartedOnTheLabelIsItsOwnStep)
