@@ -3,6 +3,8 @@
 #include "controls/CRVEditorTables.h"
 #include "processor/PluginProcessor.h"
 
+#include <utility>
+
 namespace
 {
 int indexOf (const juce::Component& c)
@@ -10,7 +12,7 @@ int indexOf (const juce::Component& c)
     return juce::jlimit (0, CRVNumParameterRows - 1, (int) c.getProperties()[INDEX_PROPERTY]);
 }
 
-/** Whether a band value differs from its start value by at least the parameter's interval;
+/** Whether a value differs from its start value by at least the parameter's interval;
     a thumb that only moved by float noise has not moved. */
 bool hasMoved (double now, float start, const CRVParameterSlider& knob)
 {
@@ -139,14 +141,14 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
     {
         syncBandToKnobs();
 
-        if (isPointerOver())
+        if (isPointerOver() && ! lowLabel->isBeingEdited())
             lowLabel->setLabelToValue (lowFrequencyKnob->slider->getValue());
     };
     highFrequencyKnob->slider->onValueChange = [this]
     {
         syncBandToKnobs();
 
-        if (isPointerOver())
+        if (isPointerOver() && ! highLabel->isBeingEdited())
             highLabel->setLabelToValue (highFrequencyKnob->slider->getValue());
     };
 
@@ -156,7 +158,15 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
     addMouseListener (this, true);
 }
 
-CRVParameterDoubleSlider::~CRVParameterDoubleSlider() = default;
+CRVParameterDoubleSlider::~CRVParameterDoubleSlider()
+{
+    dismissSlopeMenu();
+
+    // A drag still running ends here, while the knobs exist, not in the band slider's destructor.
+    bandSlider->onDragStart = nullptr;
+    bandSlider->onDragEnd = nullptr;
+    endGestures();
+}
 
 //==============================================================================
 void CRVParameterDoubleSlider::syncBandToKnobs()
@@ -170,22 +180,64 @@ void CRVParameterDoubleSlider::syncBandToKnobs()
     bandSlider->setMinAndMaxValues (juce::jmin (low, high), high, juce::sendNotificationAsync);
 }
 
-void CRVParameterDoubleSlider::copyMovedThumbsToKnobs()
+void CRVParameterDoubleSlider::copyThumbsToKnobs()
 {
-    // Only a thumb that this band edit moved is written, so a click that moves nothing
-    // changes no parameter. The parameters follow at once, so that the band edit's undo step,
-    // named when the drag ends, holds all of its changes.
     if (bandSlider->getThumbBeingDragged() < 1)
         return;
 
+    // Both thumbs are read before either knob is written: writing one knob sets the band from
+    // both knobs again.
     const auto low = bandSlider->getMinValue();
     const auto high = bandSlider->getMaxValue();
+    writeKnob (*lowFrequencyKnob, lowEdit, low);
+    writeKnob (*highFrequencyKnob, highEdit, high);
+}
 
-    if (hasMoved (low, lowStartValue, *lowFrequencyKnob))
-        lowFrequencyKnob->slider->setValue (low, juce::sendNotificationSync);
+void CRVParameterDoubleSlider::writeKnob (CRVParameterSlider& knob, SideEdit& side, double value)
+{
+    // The parameter follows its thumb wherever it differs, so it always ends where the thumb is.
+    const auto row = indexOf (knob);
+    if (CRVParameterSlider::roundToInterval (value, row) == CRVParameterSlider::roundToInterval (knob.slider->getValue(), row))
+        return;
 
-    if (hasMoved (high, highStartValue, *highFrequencyKnob))
-        highFrequencyKnob->slider->setValue (high, juce::sendNotificationSync);
+    // One host gesture per parameter and band edit, from its first change to the end of the edit.
+    if (! std::exchange (side.gestureOpen, true))
+        parameterOf (knob).beginChangeGesture();
+
+    side.written = true;
+    knob.slider->setValue (value, juce::sendNotificationSync);
+}
+
+void CRVParameterDoubleSlider::endGestures()
+{
+    if (std::exchange (lowEdit.gestureOpen, false))
+        parameterOf (*lowFrequencyKnob).endChangeGesture();
+
+    if (std::exchange (highEdit.gestureOpen, false))
+        parameterOf (*highFrequencyKnob).endChangeGesture();
+}
+
+juce::RangedAudioParameter& CRVParameterDoubleSlider::parameterOf (const CRVParameterSlider& knob) const
+{
+    auto* parameter = processor->parameterState.getParameter (CRVParameterID[indexOf (knob)]);
+    jassert (parameter != nullptr);
+    return *parameter;
+}
+
+bool CRVParameterDoubleSlider::isOnBandSlider (const juce::MouseEvent& e) const
+{
+    // Where the pointer really is: the labels, and a label's open editor, lie beside the band slider.
+    return bandSlider->getBounds().toFloat().contains (getLocalPoint (e.eventComponent, e.position));
+}
+
+void CRVParameterDoubleSlider::showValueOnLabels()
+{
+    // A label whose editor is open keeps what is being typed.
+    if (! lowLabel->isBeingEdited())
+        lowLabel->setLabelToValue (bandSlider->getMinValue());
+
+    if (! highLabel->isBeingEdited())
+        highLabel->setLabelToValue (bandSlider->getMaxValue());
 }
 
 void CRVParameterDoubleSlider::setLabelFonts (bool italic)
@@ -228,8 +280,11 @@ void CRVParameterDoubleSlider::setIntMaxLabelText()
 //==============================================================================
 void CRVParameterDoubleSlider::startCallback()
 {
-    lowStartValue = (float) bandSlider->getMinValue();
-    highStartValue = (float) bandSlider->getMaxValue();
+    // The parameters' values, which differ from the thumbs where a low-cut above the high-cut
+    // holds the left thumb at the right one.
+    lowStartValue = (float) lowFrequencyKnob->slider->getValue();
+    highStartValue = (float) highFrequencyKnob->slider->getValue();
+    lowEdit.written = highEdit.written = false;
     setLabelFonts (true);
     processor->beginUndoTransaction();
 }
@@ -237,12 +292,14 @@ void CRVParameterDoubleSlider::startCallback()
 void CRVParameterDoubleSlider::endCallback()
 {
     lowFrequencyKnob->updateSavedState();
+    endGestures();
 
-    lowEndValue = (float) bandSlider->getMinValue();
-    highEndValue = (float) bandSlider->getMaxValue();
+    lowEndValue = (float) lowFrequencyKnob->slider->getValue();
+    highEndValue = (float) highFrequencyKnob->slider->getValue();
 
-    const auto lowChanged = hasMoved (lowEndValue, lowStartValue, *lowFrequencyKnob);
-    const auto highChanged = hasMoved (highEndValue, highStartValue, *highFrequencyKnob);
+    // A side that the edit wrote is named even where it came back to its start value.
+    const auto lowChanged = std::exchange (lowEdit.written, false) || hasMoved (lowEndValue, lowStartValue, *lowFrequencyKnob);
+    const auto highChanged = std::exchange (highEdit.written, false) || hasMoved (highEndValue, highStartValue, *highFrequencyKnob);
 
     juce::String name;
 
@@ -291,18 +348,47 @@ void CRVParameterDoubleSlider::launchPopup (CRVParameterSlider* slopeKnob)
 {
     auto menu = createSlopeMenu (slopeKnob);
     menuOrder = (int) slopeKnob->slider->getValue();
+    showSlopeMenu (menu, slopeKnob);
+}
+
+void CRVParameterDoubleSlider::showSlopeMenu (juce::PopupMenu menu, CRVParameterSlider* slopeKnob)
+{
+    slopeMenuShowing = true;
     menu.showMenuAsync (juce::PopupMenu::Options(),
                         juce::ModalCallbackFunction::forComponent (popupCallback, this, slopeKnob));
 }
 
 void CRVParameterDoubleSlider::popupCallback (int result, CRVParameterDoubleSlider* band, CRVParameterSlider* slopeKnob)
 {
-    if (band == nullptr || slopeKnob == nullptr || result <= 0)
+    if (band == nullptr)
         return;
 
-    // Set synchronously, so that the order-change step knows this change is the user's pick.
-    const juce::ScopedValueSetter<bool> pick (band->applyingMenuChoice, true);
-    slopeKnob->slider->setValue (result - 1, juce::sendNotificationSync);
+    band->slopeMenuShowing = false;
+
+    if (slopeKnob == nullptr || result <= 0 || (int) slopeKnob->slider->getValue() == result - 1)
+        return;
+
+    // The pick is one host gesture. It is set synchronously, so that the order-change step knows
+    // this change is the user's pick.
+    auto& parameter = band->parameterOf (*slopeKnob);
+    parameter.beginChangeGesture();
+    {
+        const juce::ScopedValueSetter<bool> pick (band->applyingMenuChoice, true);
+        slopeKnob->slider->setValue (result - 1, juce::sendNotificationSync);
+    }
+    parameter.endChangeGesture();
+}
+
+void CRVParameterDoubleSlider::dismissSlopeMenu()
+{
+    // An open menu would outlive the band and the look-and-feel it draws with.
+    if (std::exchange (slopeMenuShowing, false))
+        juce::PopupMenu::dismissAllActiveMenus();
+}
+
+void CRVParameterDoubleSlider::lookAndFeelChanged()
+{
+    dismissSlopeMenu();
 }
 
 void CRVParameterDoubleSlider::endIntCallback (CRVParameterSlider* slopeKnob)
@@ -340,12 +426,7 @@ void CRVParameterDoubleSlider::mouseEnter (const juce::MouseEvent& e)
 {
     lowFrequencyKnob->mouseEnter (e);
     highFrequencyKnob->mouseEnter (e);
-
-    if (! lowLabel->isBeingEdited())
-        lowLabel->setLabelToValue (bandSlider->getMinValue());
-
-    if (! highLabel->isBeingEdited())
-        highLabel->setLabelToValue (bandSlider->getMaxValue());
+    showValueOnLabels();
 }
 
 void CRVParameterDoubleSlider::mouseExit (const juce::MouseEvent& e)
@@ -377,17 +458,16 @@ void CRVParameterDoubleSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (bandSlider->hitTest (e.x, e.y))
+    if (isOnBandSlider (e))
     {
-        copyMovedThumbsToKnobs();
-        lowLabel->setLabelToValue (bandSlider->getMinValue());
-        highLabel->setLabelToValue (bandSlider->getMaxValue());
+        copyThumbsToKnobs();
+        showValueOnLabels();
     }
 }
 
 void CRVParameterDoubleSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    copyMovedThumbsToKnobs();
+    copyThumbsToKnobs();
     lowFrequencyKnob->mouseDrag (e);
     highFrequencyKnob->mouseDrag (e);
 }
@@ -408,12 +488,9 @@ void CRVParameterDoubleSlider::mouseDoubleClick (const juce::MouseEvent& e)
     }
     else
     {
-        auto& low = *lowFrequencyKnob->slider;
-        auto& high = *highFrequencyKnob->slider;
-        low.setValue (low.getDoubleClickReturnValue(), juce::sendNotificationSync);
-        high.setValue (high.getDoubleClickReturnValue(), juce::sendNotificationSync);
-        lowLabel->setLabelToValue (low.getValue());
-        highLabel->setLabelToValue (high.getValue());
+        writeKnob (*lowFrequencyKnob, lowEdit, lowFrequencyKnob->slider->getDoubleClickReturnValue());
+        writeKnob (*highFrequencyKnob, highEdit, highFrequencyKnob->slider->getDoubleClickReturnValue());
+        showValueOnLabels();
     }
 
     endCallback();

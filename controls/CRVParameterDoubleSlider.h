@@ -55,6 +55,8 @@ public:
     juce::PopupMenu createSlopeMenu (CRVParameterSlider* slopeKnob) const;
     /** Opens the slope menu for the side of this slope knob. */
     void launchPopup (CRVParameterSlider* slopeKnob);
+    /** Shows a built slope menu at the pointer; virtual so that headless tests can take it instead. */
+    virtual void showSlopeMenu (juce::PopupMenu menu, CRVParameterSlider* slopeKnob);
     /** Receives a slope menu's result; 0 (dismissed) or a band that is gone changes nothing. */
     static void popupCallback (int result, CRVParameterDoubleSlider* band, CRVParameterSlider* slopeKnob);
     /** The order-change step, run after every change of a slope knob's value. */
@@ -72,6 +74,8 @@ public:
     void mouseDoubleClick (const juce::MouseEvent& e) override;
     void paint (juce::Graphics&) override {}
     void resized() override;
+    /** The look-and-feel an open slope menu draws with is going: the menu closes. */
+    void lookAndFeelChanged() override;
 
     /** True while the pointer is over this control or any child; virtual for headless tests. */
     virtual bool isPointerOver() const;
@@ -88,13 +92,13 @@ public:
     std::unique_ptr<CRVParameterSlider> lowFrequencyKnob;
     /** The low frequency knob's label, shown by this control. */
     CRVLabel* lowLabel = nullptr;
-    /** The band's minimum at the start and at the end of the last band edit. */
+    /** The low-cut frequency at the start and at the end of the last band edit. */
     float lowStartValue = 0.0f, lowEndValue = 0.0f;
     /** Hidden knob attached to the high-cut frequency. */
     std::unique_ptr<CRVParameterSlider> highFrequencyKnob;
     /** The high frequency knob's label, shown by this control. */
     CRVLabel* highLabel = nullptr;
-    /** The band's maximum at the start and at the end of the last band edit. */
+    /** The high-cut frequency at the start and at the end of the last band edit. */
     float highStartValue = 0.0f, highEndValue = 0.0f;
     /** Knob attached to the low-cut slope; not a child. */
     std::unique_ptr<CRVParameterSlider> lowSlopeKnob;
@@ -109,11 +113,26 @@ public:
     int labelFontSize = 16;
 
 private:
-    void syncBandToKnobs();
-    void copyMovedThumbsToKnobs();
-    void setLabelFonts (bool italic);
+    /** One side's parameter as a band edit writes it: an open host gesture and whether the edit
+        wrote it. */
+    struct SideEdit
+    {
+        bool gestureOpen = false, written = false;
+    };
 
+    void syncBandToKnobs();
+    void copyThumbsToKnobs();
+    void writeKnob (CRVParameterSlider& knob, SideEdit& side, double value);
+    void endGestures();
+    juce::RangedAudioParameter& parameterOf (const CRVParameterSlider& knob) const;
+    bool isOnBandSlider (const juce::MouseEvent& e) const;
+    void showValueOnLabels();
+    void setLabelFonts (bool italic);
+    void dismissSlopeMenu();
+
+    SideEdit lowEdit, highEdit;
     bool applyingMenuChoice = false;
+    bool slopeMenuShowing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVParameterDoubleSlider)
 };

@@ -63,7 +63,8 @@ CRVSlider::~CRVSlider()
 
 void CRVSlider::mouseDown (const juce::MouseEvent& e)
 {
-    snappingDrag = false;
+    // In the plain rotary style the press itself already moves the knob to the pointer.
+    snappingDrag = CRVParameterSlider::isOnlyRightButton (e.mods);
     juce::Slider::mouseDown (e);
 
     if (label != nullptr)
@@ -95,8 +96,10 @@ void CRVSlider::mouseDoubleClick (const juce::MouseEvent& e)
 
 double CRVSlider::snapValue (double attemptedValue, juce::Slider::DragMode)
 {
-    if (snappingDrag)
-        return CRVParameterSlider::snapToPoints ((float) attemptedValue, indexOf (*this));
+    // Only a value that would change is snapped: a press that moves nothing leaves the value alone.
+    const auto row = indexOf (*this);
+    if (snappingDrag && CRVParameterSlider::roundToInterval (attemptedValue, row) != CRVParameterSlider::roundToInterval (getValue(), row))
+        return CRVParameterSlider::snapToPoints ((float) attemptedValue, row);
 
     return attemptedValue;
 }
@@ -240,6 +243,11 @@ void CRVParameterSlider::mouseExit (const juce::MouseEvent& e)
 
 void CRVParameterSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    // A drag inside the open editor selects typed text; it must not throw that text away.
+    if (auto* editor = label->getCurrentTextEditor())
+        if (e.eventComponent == editor || editor->isParentOf (e.eventComponent))
+            return;
+
     label->hideEditor (true);
 
     // Drags on the slider are snapped by CRVSlider::snapValue before they reach the parameter.

@@ -7,6 +7,8 @@
 #include "state/CRVDialogs.h"
 #include "state/CRVPresetManager.h"
 
+#include <utility>
+
 namespace
 {
 constexpr int prevPresetId = 4;
@@ -71,6 +73,8 @@ CRVPresetDisplay::CRVPresetDisplay (CRVHissGardenAudioProcessor* p)
 
 CRVPresetDisplay::~CRVPresetDisplay()
 {
+    dismissPresetMenu();
+
     if (controllerManager->presetBox == presetBox.get())
         controllerManager->presetBox = nullptr;
 
@@ -97,6 +101,7 @@ void CRVPresetDisplay::mouseDown (const juce::MouseEvent& event)
 {
     if (event.mods.isRightButtonDown())
     {
+        presetMenuShowing = true;
         createPresetMenu().showMenuAsync (juce::PopupMenu::Options(),
                                           juce::ModalCallbackFunction::forComponent (buttonMenuCallback, this));
         return;
@@ -107,6 +112,18 @@ void CRVPresetDisplay::mouseDown (const juce::MouseEvent& event)
 
 void CRVPresetDisplay::paint (juce::Graphics&)
 {
+}
+
+void CRVPresetDisplay::lookAndFeelChanged()
+{
+    dismissPresetMenu();
+}
+
+void CRVPresetDisplay::dismissPresetMenu()
+{
+    // An open menu would outlive the display and the header's look-and-feel it draws with.
+    if (std::exchange (presetMenuShowing, false))
+        juce::PopupMenu::dismissAllActiveMenus();
 }
 
 void CRVPresetDisplay::resized()
@@ -239,6 +256,8 @@ void CRVPresetDisplay::buttonMenuCallback (int result, CRVPresetDisplay* display
 {
     if (display == nullptr)
         return;
+
+    display->presetMenuShowing = false;
 
     switch (result)
     {

@@ -33,6 +33,8 @@ public:
     void resized() override;
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* box) override;
+    /** The look-and-feel an open preset menu draws with is going: the menu closes. */
+    void lookAndFeelChanged() override;
 
     /** Loads list entry index as one undo step; a listed file that is missing, unreadable or
         holds no preset changes nothing and shows a "Failure" notice. */
@@ -68,6 +70,9 @@ private:
 
     void completeLoad (int index);
     void markSaved();
+    void dismissPresetMenu();
+
+    bool presetMenuShowing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVPresetDisplay)
 };

@@ -92,7 +92,7 @@ TEST (EditorTables, IconPathsParseIntoTheirStatedBoxes)
         { &redoPath, 15.6f, 31.0f, 445.7f, 481.0f, 2.0f, 1 },
         { &randPath, 1602.0f, 1602.0f, 11197.0f, 11197.0f, 1.0f, 6 },
         { &propPath, 47.0f, 48.0f, 465.0f, 464.0f, 6.0f, 2 },
-        { &MIDIPath, 2.0f, 2.0f, 22.0f, 22.0f, 0.1f, 8 },
+        { &MIDIPath, 2.0f, 2.0f, 22.0f, 22.0f, 0.1f, 7 },
     };
 
     for (const auto& c : cases)
@@ -110,11 +110,15 @@ TEST (EditorTables, IconPathsParseIntoTheirStatedBoxes)
         EXPECT_NEAR (b.getY(), c.top, c.slack);
         EXPECT_NEAR (b.getBottom(), c.bottom, c.slack);
 
-        int closed = 0;
+        int started = 0, closed = 0;
         for (juce::Path::Iterator it (path); it.next();)
+        {
+            started += it.elementType == juce::Path::Iterator::startNewSubPath ? 1 : 0;
             closed += it.elementType == juce::Path::Iterator::closePath ? 1 : 0;
+        }
 
-        EXPECT_GE (closed, c.subPaths);
+        EXPECT_EQ (started, c.subPaths);
+        EXPECT_EQ (closed, c.subPaths);
     }
 }
 
@@ -140,6 +144,8 @@ TEST (EditorTables, IconsHaveHoles)
     EXPECT_TRUE (juce::Drawable::parseSVGPath (propPath).contains (256.0f, 130.0f));
     EXPECT_FALSE (juce::Drawable::parseSVGPath (MIDIPath).contains (12.0f, 14.5f));
     EXPECT_TRUE (juce::Drawable::parseSVGPath (MIDIPath).contains (12.0f, 3.0f));
+    EXPECT_TRUE (juce::Drawable::parseSVGPath (MIDIPath).contains (12.0f, 18.5f)) << "the key notch";
+    EXPECT_TRUE (juce::Drawable::parseSVGPath (MIDIPath).contains (12.0f, 8.6f)) << "the top pin";
 
     // For a look at the five icons side by side.
     juce::Image strip (juce::Image::ARGB, 5 * 64, 64, true);

@@ -1,6 +1,10 @@
 #include "ParameterControlFixture.h"
 
 #include "controls/CRVParameterDoubleSlider.h"
+#include "support/GestureRecorder.h"
+
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -19,22 +23,38 @@ struct Band : CRVParameterDoubleSlider
 
     bool isPointerOver() const override { return pointerOver; }
 
+    /** Takes the menu that a popup-menu click would show. */
+    void showSlopeMenu (juce::PopupMenu menu, CRVParameterSlider* slopeKnob) override
+    {
+        shownMenu = menu;
+        shownFor = slopeKnob;
+    }
+
     /** Presses the band slider at the thumb of value from, drags to each value in to, releases;
         each event goes to the slider first, then to this control, which listens to its children. */
     void gesture (double from, std::initializer_list<double> to)
     {
         auto& s = *bandSlider;
-        const auto y = (float) s.getHeight() * 0.5f;
-        const juce::Point<float> start (s.getPositionOfValue (from), y);
+        std::vector<juce::Point<float>> path;
+        for (auto v : to)
+            path.push_back ({ s.getPositionOfValue (v), (float) s.getHeight() * 0.5f });
 
+        drag ({ s.getPositionOfValue (from), (float) s.getHeight() * 0.5f }, path);
+    }
+
+    /** The same with pointer positions in the band slider's coordinates; the release comes where
+        the last move went, which may lie outside the control. */
+    void drag (juce::Point<float> start, const std::vector<juce::Point<float>>& moves)
+    {
+        auto& s = *bandSlider;
         const auto down = mouseEventAt (s, start, leftButton, 1, start);
         s.mouseDown (down);
         mouseDown (down);
 
         auto last = start;
-        for (auto v : to)
+        for (auto position : moves)
         {
-            last = { s.getPositionOfValue (v), y };
+            last = position;
             const auto e = mouseEventAt (s, last, leftButton, 1, start);
             s.mouseDrag (e);
             mouseDrag (e);
@@ -48,8 +68,57 @@ struct Band : CRVParameterDoubleSlider
         mouseDoubleClick (mouseEventAt (target, position, leftButton, 2));
     }
 
+    /** A press on target (the component's own handler, then this control's), as the framework delivers it. */
+    void pressOn (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        const auto e = mouseEventAt (target, position, mods, 1, position);
+        target.mouseDown (e);
+        mouseDown (e);
+    }
+
+    /** Opens a label's editor with a double-click on it, as a user does. */
+    juce::TextEditor& openEditor (CRVLabel& label)
+    {
+        doubleClickOn (label, label.getLocalBounds().getCentre().toFloat());
+        auto* editor = label.getCurrentTextEditor();
+        jassert (editor != nullptr);
+        return *editor;
+    }
+
+    /** The shown menu's items, "id text" with " ticked" and " disabled" marks, separators as "---". */
+    juce::String shownItems() const
+    {
+        juce::StringArray items;
+        for (juce::PopupMenu::MenuItemIterator it (shownMenu); it.next();)
+        {
+            const auto& item = it.getItem();
+            items.add (item.isSeparator ? juce::String ("---")
+                                        : juce::String (item.itemID) + " " + item.text + (item.isTicked ? " ticked" : "")
+                                              + (item.isEnabled ? "" : " disabled"));
+        }
+        return items.joinIntoString ("|");
+    }
+
     bool pointerOver = false;
+    juce::PopupMenu shownMenu;
+    CRVParameterSlider* shownFor = nullptr;
 };
+
+/** Types text into an open editor one key press at a time, through its input filter. */
+void typeKeys (juce::TextEditor& editor, const juce::String& text)
+{
+    for (auto c : text)
+        editor.keyPressed (juce::KeyPress ((int) c, {}, c));
+}
+
+/** Confirms an open editor as the loss of its keyboard focus does. Without a window nothing here
+    holds the focus, so the label takes any queued text-change message for a focus loss: these
+    tests deliver no messages while an editor is open (the window tests press Return). */
+void confirm (CRVLabel& label)
+{
+    label.hideEditor (false);
+}
+
 } // namespace
 
 TEST_F (ParameterControlTest, BandLayoutAndRestTexts)
@@ -93,30 +162,54 @@ TEST_F (ParameterControlTest, BandHoverShowsFrequenciesAndRestoresRestTexts)
     EXPECT_EQ (widgets.helpLabel.getText(), "");
 }
 
+TEST_F (ParameterControlTest, RightClickOnALabelOpensThatSidesSlopeMenu)
+{
+    Band band (processor.get());
+    setFromOutside ("LOW_CUT_ORDER", 2.0f);
+    setFromOutside ("HIGH_CUT_ORDER", 4.0f);
+
+    struct Case { juce::Component* target; juce::ModifierKeys mods; CRVParameterSlider* menuFor; int order; juce::String items; };
+    const Case cases[] = {
+        { band.lowLabel, rightButton, band.lowSlopeKnob.get(), 2, "1 Off|---|2 6 dB/Oct|3 12 dB/Oct ticked disabled|4 18 dB/Oct|5 24 dB/Oct" },
+        { band.highLabel, rightButton, band.highSlopeKnob.get(), 4, "1 Off|---|2 6 dB/Oct|3 12 dB/Oct|4 18 dB/Oct|5 24 dB/Oct ticked disabled" },
+        // Outside macOS the framework takes a control-click for an ordinary click.
+        { band.lowLabel, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier),
+          nullptr, -1, "" },
+        { band.bandSlider.get(), rightButton, nullptr, -1, "" },
+        { band.lowLabel, leftButton, nullptr, -1, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.target->getComponentID() + " " + juce::String (c.mods.getRawFlags()));
+        band.shownFor = nullptr;
+        band.menuOrder = -1;
+        band.pressOn (*c.target, c.target->getLocalBounds().getCentre().toFloat(), c.mods);
+
+        EXPECT_EQ (band.shownFor, c.menuFor);
+        EXPECT_EQ (band.menuOrder, c.order) << "the order the menu remembers";
+
+        if (c.items.isNotEmpty())
+            EXPECT_EQ (band.shownItems(), c.items);
+    }
+}
+
 TEST_F (ParameterControlTest, SlopeMenuPickIsANamedStep)
 {
     Band band (processor.get());
     makePresetCurrent ("Deep", 77);
 
-    const auto menu = band.createSlopeMenu (band.lowSlopeKnob.get());
-    juce::StringArray items;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        items.add (item.isSeparator ? juce::String ("---")
-                                    : juce::String (item.itemID) + " " + item.text + (item.isTicked ? " ticked" : "")
-                                          + (item.isEnabled ? "" : " disabled"));
-    }
-    EXPECT_EQ (items.joinIntoString ("|"), "1 Off ticked disabled|---|2 6 dB/Oct|3 12 dB/Oct|4 18 dB/Oct|5 24 dB/Oct");
+    band.pressOn (*band.lowLabel, { 20, 8 }, rightButton);
+    ASSERT_EQ (band.shownFor, band.lowSlopeKnob.get());
+    EXPECT_EQ (band.shownItems(), "1 Off ticked disabled|---|2 6 dB/Oct|3 12 dB/Oct|4 18 dB/Oct|5 24 dB/Oct");
 
     // Dismissed menus and bands that are gone change nothing.
-    CRVParameterDoubleSlider::popupCallback (0, &band, band.lowSlopeKnob.get());
-    CRVParameterDoubleSlider::popupCallback (3, nullptr, band.lowSlopeKnob.get());
+    CRVParameterDoubleSlider::popupCallback (0, &band, band.shownFor);
+    CRVParameterDoubleSlider::popupCallback (3, nullptr, band.shownFor);
     EXPECT_EQ (value ("LOW_CUT_ORDER"), 0.0f);
     EXPECT_TRUE (processor->presetManager->presetIsUnmodified);
 
-    band.menuOrder = 0; // what opening the menu at "Off" remembers
-    CRVParameterDoubleSlider::popupCallback (3, &band, band.lowSlopeKnob.get());
+    CRVParameterDoubleSlider::popupCallback (3, &band, band.shownFor);
 
     EXPECT_EQ (value ("LOW_CUT_ORDER"), 2.0f);
     EXPECT_EQ (band.lowLabel->getText(), "LOW-CUT (12 dB/Oct)");
@@ -124,8 +217,9 @@ TEST_F (ParameterControlTest, SlopeMenuPickIsANamedStep)
     EXPECT_EQ (widgets.undoControl.getHelpText(), "Undo 'Low-Cut: Off --> 12 dB/Oct'");
     EXPECT_FALSE (processor->presetManager->presetIsUnmodified);
 
-    band.menuOrder = 0;
-    CRVParameterDoubleSlider::popupCallback (2, &band, band.highSlopeKnob.get());
+    band.pressOn (*band.highLabel, { 140, 8 }, rightButton);
+    ASSERT_EQ (band.shownFor, band.highSlopeKnob.get());
+    CRVParameterDoubleSlider::popupCallback (2, &band, band.shownFor);
     EXPECT_EQ (band.highLabel->getText(), "(6 dB/Oct) HIGH-CUT");
     EXPECT_EQ (undo().getUndoDescription(), "'High-Cut: Off --> 6 dB/Oct'");
 
@@ -178,13 +272,14 @@ TEST_F (ParameterControlTest, BandEditsNameWhatMoved)
     EXPECT_TRUE (undo().getUndoDescription().startsWith ("'Low-Cut: 200 --> 35"));
 
     // A double-click on the band returns both to their defaults in one step named after both.
+    const auto lowBefore = value ("LOW_CUT_FREQ"), highBefore = value ("HIGH_CUT_FREQ");
     band.doubleClickOn (*band.bandSlider, { 150, 30 });
     settle();
     EXPECT_NEAR (value ("LOW_CUT_FREQ"), 200.0f, grid);
     EXPECT_NEAR (value ("HIGH_CUT_FREQ"), 2000.0f, grid);
     EXPECT_EQ (undo().getUndoDescription(),
-               "'Low-Cut: " + CRVParameterSlider::undoValueText (band.lowStartValue, 5) + " --> 200 Hz' and 'High-Cut: "
-                   + CRVParameterSlider::undoValueText (band.highStartValue, 6) + " --> 2000 Hz'");
+               "'Low-Cut: " + CRVParameterSlider::undoValueText (lowBefore, 5) + " --> 200 Hz' and 'High-Cut: "
+                   + CRVParameterSlider::undoValueText (highBefore, 6) + " --> 2000 Hz'");
 
     undo().undo();
     EXPECT_NEAR (value ("HIGH_CUT_FREQ"), 2500.0f, 0.01f);
@@ -279,12 +374,12 @@ TEST_F (ParameterControlTest, DoubleClickResetsEvenWhenHighCutIsBelowTheLowDefau
 TEST_F (ParameterControlTest, TypedFrequencyGoesThroughItsKnob)
 {
     Band band (processor.get());
-    band.doubleClickOn (*band.lowLabel, { 20, 8 });
+    auto& editor = band.openEditor (*band.lowLabel);
     ASSERT_TRUE (band.lowLabel->isBeingEdited());
-    EXPECT_EQ (band.lowLabel->getCurrentTextEditor()->getText(), "200.0");
+    EXPECT_EQ (editor.getText(), "200.0");
 
-    band.lowLabel->getCurrentTextEditor()->setText ("350", false);
-    band.lowLabel->hideEditor (false);
+    typeKeys (editor, "350");
+    confirm (*band.lowLabel);
     settle();
 
     EXPECT_NEAR (value ("LOW_CUT_FREQ"), 350.0f, grid);
@@ -311,4 +406,159 @@ TEST_F (ParameterControlTest, BandRegistersItsFourKnobsAndRemovesThem)
     CRVParameterDoubleSlider::popupCallback (4, &band, band.highSlopeKnob.get());
     settle();
     EXPECT_EQ (value ("HIGH_CUT_ORDER"), 3.0f);
+}
+
+TEST_F (ParameterControlTest, DragBackToItsStartPixelLeavesTheParameterWhereTheThumbIs)
+{
+    Band band (processor.get());
+    auto& s = *band.bandSlider;
+    const juce::Point<float> start (s.getPositionOfValue (200.0), 25.0f);
+
+    band.drag (start, { start.translated (15.0f, 0.0f), start.translated (30.0f, 0.0f), start });
+    settle();
+
+    EXPECT_NEAR (s.getMinValue(), 200.0, grid);
+    EXPECT_NEAR (value ("LOW_CUT_FREQ"), 200.0f, grid) << "the parameter ends where the thumb is";
+    EXPECT_NEAR (band.lowFrequencyKnob->slider->getValue(), 200.0, grid);
+    EXPECT_EQ (undo().getCurrentTransactionName(), "'Low-Cut: 200 --> 200 Hz'");
+    EXPECT_EQ (widgets.undoControl.getHelpText(), "Undo 'Low-Cut: 200 --> 200 Hz'");
+
+    // A low-cut above the high-cut holds the left thumb at the right one; the next press on the
+    // band copies the thumbs back, and the step names what the parameter did.
+    setFromOutside ("HIGH_CUT_FREQ", 300.0f);
+    setFromOutside ("LOW_CUT_FREQ", 900.0f);
+    band.gesture (300.0, {});
+    settle();
+    EXPECT_NEAR (value ("LOW_CUT_FREQ"), 300.0f, grid);
+    EXPECT_EQ (undo().getUndoDescription(), "'Low-Cut: 900 --> 300 Hz'");
+}
+
+TEST_F (ParameterControlTest, EveryBandEditIsOneHostGesturePerChangedParameter)
+{
+    Band band (processor.get());
+    auto& state = processor->parameterState;
+    auto& s = *band.bandSlider;
+    const auto y = 25.0f;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> edit;
+        const char* low;
+        const char* high;
+    };
+
+    const Case cases[] = {
+        { "low thumb drag", [&] { band.gesture (200.0, { 300.0, 400.0 }); }, "BvE", "" },
+        { "high thumb drag ending outside the control",
+          [&] { band.drag ({ s.getPositionOfValue (2000.0), y }, { { s.getPositionOfValue (2600.0), y }, { 600.0f, -80.0f } }); },
+          "", "BvE" },
+        { "click that moves nothing", [&] { band.gesture (400.0, {}); }, "", "" },
+        { "drag back to the start pixel",
+          [&] { band.drag ({ s.getPositionOfValue (400.0), y }, { { s.getPositionOfValue (400.0) + 30.0f, y }, { s.getPositionOfValue (400.0), y } }); },
+          "BvE", "" },
+        { "double-click reset of both", [&] { band.doubleClickOn (s, { 150, 30 }); }, "BvE", "BvE" },
+        { "double-click reset with nothing to reset", [&] { band.doubleClickOn (s, { 150, 30 }); }, "", "" },
+        { "double-click on a label", [&] { band.doubleClickOn (*band.lowLabel, { 20, 8 }); band.lowLabel->hideEditor (true); }, "", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        GestureRecorder low (*state.getParameter ("LOW_CUT_FREQ")), high (*state.getParameter ("HIGH_CUT_FREQ"));
+        c.edit();
+        settle();
+        EXPECT_EQ (low.folded(), c.low);
+        EXPECT_EQ (high.folded(), c.high);
+    }
+
+    // Slope picks: one gesture for the one parameter; a dismissed menu none.
+    GestureRecorder lowSlope (*state.getParameter ("LOW_CUT_ORDER")), highSlope (*state.getParameter ("HIGH_CUT_ORDER"));
+    band.pressOn (*band.lowLabel, { 20, 8 }, rightButton);
+    CRVParameterDoubleSlider::popupCallback (4, &band, band.shownFor);
+    band.pressOn (*band.highLabel, { 140, 8 }, rightButton);
+    CRVParameterDoubleSlider::popupCallback (0, &band, band.shownFor);
+    settle();
+    EXPECT_EQ (lowSlope.folded(), "BvE");
+    EXPECT_EQ (highSlope.folded(), "");
+    EXPECT_EQ (value ("LOW_CUT_ORDER"), 3.0f);
+}
+
+TEST_F (ParameterControlTest, ADeletedBandEndsTheGestureOfADragInProgress)
+{
+    auto band = std::make_unique<Band> (processor.get());
+    GestureRecorder low (*processor->parameterState.getParameter ("LOW_CUT_FREQ"));
+    auto& s = *band->bandSlider;
+    const juce::Point<float> start (s.getPositionOfValue (200.0), 25.0f);
+
+    const auto down = mouseEventAt (s, start, leftButton, 1, start);
+    s.mouseDown (down);
+    band->mouseDown (down);
+    const auto move = mouseEventAt (s, start.translated (40.0f, 0.0f), leftButton, 1, start);
+    s.mouseDrag (move);
+    band->mouseDrag (move);
+    EXPECT_EQ (low.folded(), "Bv");
+
+    band.reset();
+    EXPECT_EQ (low.folded(), "BvE");
+}
+
+TEST_F (ParameterControlTest, AnOpenLabelEditorKeepsWhatIsTyped)
+{
+    Band band (processor.get());
+    band.pointerOver = true;
+    auto& editor = band.openEditor (*band.lowLabel);
+    typeKeys (editor, "35");
+
+    // A click and a text-selecting drag inside the editor, as the framework delivers them.
+    const juce::Point<float> inside (10.0f, 5.0f);
+    const auto click = mouseEventAt (editor, inside, leftButton, 1, inside);
+    editor.mouseDown (click);
+    band.mouseDown (click);
+    ASSERT_TRUE (band.lowLabel->isBeingEdited()) << "a click inside the editor closed it";
+    editor.mouseUp (click);
+    const auto select = mouseEventAt (editor, inside.translated (8.0f, 0.0f), leftButton, 1, inside);
+    editor.mouseDrag (select);
+    band.mouseDrag (select);
+    ASSERT_TRUE (band.lowLabel->isBeingEdited()) << "a drag inside the editor closed it";
+
+    // The same cut-off and the other one change from elsewhere while the pointer is over the band.
+    setFromOutside ("LOW_CUT_FREQ", 500.0f);
+    setFromOutside ("HIGH_CUT_FREQ", 2500.0f);
+    ASSERT_TRUE (band.lowLabel->isBeingEdited());
+    EXPECT_EQ (editor.getText(), "35");
+    EXPECT_EQ (band.highLabel->getText(), "2500.0 Hz");
+
+    editor.moveCaretToEnd (false);
+    typeKeys (editor, "0");
+    confirm (*band.lowLabel);
+    settle();
+
+    EXPECT_NEAR (value ("LOW_CUT_FREQ"), 350.0f, grid);
+    EXPECT_EQ (undo().getUndoDescription(), "'Low-Cut: 500 --> 350 Hz'");
+
+    // A drag on the band closes an open editor without applying it.
+    auto& reopened = band.openEditor (*band.lowLabel);
+    typeKeys (reopened, "999");
+    band.gesture (2500.0, { 3000.0 });
+    settle();
+    EXPECT_FALSE (band.lowLabel->isBeingEdited());
+    EXPECT_NEAR (value ("LOW_CUT_FREQ"), 350.0f, grid);
+}
+
+TEST_F (ParameterControlTest, LabelEditorsTakeSixteenDigitsPointsAndMinusSigns)
+{
+    Band band (processor.get());
+
+    for (auto* label : { band.lowLabel, band.highLabel })
+    {
+        SCOPED_TRACE (label->getComponentID());
+        auto& editor = band.openEditor (*label);
+        typeKeys (editor, "1a2 b.3-4,5e6789012345678");
+        EXPECT_EQ (editor.getText(), "12.3-45678901234");
+        label->hideEditor (true);
+    }
+
+    EXPECT_NEAR (value ("LOW_CUT_FREQ"), 200.0f, grid);
+    EXPECT_NEAR (value ("HIGH_CUT_FREQ"), 2000.0f, grid);
 }

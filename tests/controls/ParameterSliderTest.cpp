@@ -39,13 +39,20 @@ void dragSlider (CRVParameterSlider& knob, float dx, juce::ModifierKeys mods, in
     s.mouseUp (mouseEventAt (s, start.translated (dx, 0.0f), mods, 1, start));
 }
 
-/** Opens the label's editor with a double-click on it, types text and confirms it. */
+/** Opens the label's editor with a double-click on it, types text key by key (through the
+    editor's input filter) and confirms it as the loss of the keyboard focus does. Without a
+    window nothing holds the focus, so no message may be delivered while the editor is open: the
+    label would take it for a focus loss. */
 void typeIntoLabel (CRVParameterSlider& knob, const juce::String& text)
 {
     auto& label = *knob.label;
     label.mouseDoubleClick (mouseEventAt (label, label.getLocalBounds().getCentre().toFloat(), leftButton, 2));
     ASSERT_TRUE (label.isBeingEdited());
-    label.getCurrentTextEditor()->setText (text, false);
+    auto& editor = *label.getCurrentTextEditor();
+
+    for (auto c : text)
+        editor.keyPressed (juce::KeyPress ((int) c, {}, c));
+
     label.hideEditor (false);
 }
 
@@ -187,6 +194,15 @@ TEST_F (ParameterControlTest, TypedTextsClampOrAreRefused)
     typeIntoLabel (knob, "-");
     settle();
     EXPECT_FLOAT_EQ (value ("ATTACK"), 0.0f) << "a lone minus reads as 0";
+
+    // The editor keeps out letters, blanks and a seventeenth character.
+    typeIntoLabel (knob, "1 2x3.5");
+    settle();
+    EXPECT_FLOAT_EQ (value ("ATTACK"), 123.5f);
+
+    typeIntoLabel (knob, "00000000000000012");
+    settle();
+    EXPECT_FLOAT_EQ (value ("ATTACK"), 1.0f) << "only sixteen characters are taken";
 }
 
 TEST_F (ParameterControlTest, EditorStartsWithTheBareValue)
@@ -230,6 +246,52 @@ TEST_F (ParameterControlTest, RightButtonDragSendsOnlySnapPointsToTheParameter)
     dragSlider (knob, -30.0f, leftButton);
     settle();
     EXPECT_GT (std::abs (value ("TONE") - std::round (value ("TONE") / 3.0f) * 3.0f), 0.1f);
+}
+
+TEST_F (ParameterControlTest, RightButtonSendsOnlySnapPointsInEverySliderStyle)
+{
+    for (const int style : { 1, 2, 3, 0, 7 })
+    {
+        SCOPED_TRACE (style);
+        registry().sliderStyle = style;
+        Knob knob (processor.get(), tone);
+        setFromOutside ("TONE", 0.4f);
+        settle();
+        ValueRecorder recorder (*processor->parameterState.getParameter ("TONE"));
+
+        // A press off the knob's centre: the plain rotary style moves the knob to the pointer's angle.
+        auto& s = *knob.slider;
+        const juce::Point<float> start (12.0f, 20.0f);
+        const auto down = mouseEventAt (s, start, rightButton, 1, start);
+        s.mouseDown (down);
+        knob.mouseDown (down);
+
+        for (const auto& to : { juce::Point<float> (30.0f, 8.0f), juce::Point<float> (62.0f, 30.0f) })
+        {
+            const auto e = mouseEventAt (s, to, rightButton, 1, start);
+            s.mouseDrag (e);
+            knob.mouseDrag (e);
+        }
+
+        s.mouseUp (mouseEventAt (s, { 62.0f, 30.0f }, rightButton, 1, start));
+        settle();
+
+        ASSERT_FALSE (recorder.values.isEmpty());
+        for (auto v : recorder.values)
+            EXPECT_NEAR (v, std::round (v / 3.0f) * 3.0f, 1.0e-3f) << "off-grid value reached the parameter";
+
+        EXPECT_NEAR (value ("TONE"), std::round (value ("TONE") / 3.0f) * 3.0f, 1.0e-3f);
+    }
+
+    // In the drag styles a right-button press that moves nothing changes nothing.
+    registry().sliderStyle = 3;
+    Knob knob (processor.get(), tone);
+    setFromOutside ("TONE", 0.4f);
+    const juce::Point<float> at (35.0f, 35.0f);
+    knob.slider->mouseDown (mouseEventAt (*knob.slider, at, rightButton, 1, at));
+    knob.slider->mouseUp (mouseEventAt (*knob.slider, at, rightButton, 1, at));
+    settle();
+    EXPECT_NEAR (value ("TONE"), 0.4f, 1.0e-3f);
 }
 
 TEST_F (ParameterControlTest, RightButtonSnapStartedOnTheLabelIsItsOwnStep)

@@ -142,5 +142,22 @@ TEST (VUMeter, ReadsZeroFromAProcessorWithTheGateOff)
 
     EXPECT_EQ (meter.getLevel(), 0.0f);
     EXPECT_TRUE (meter.isTimerRunning());
-    EXPECT_EQ (meter.getTimerInterval(), 40);
+}
+
+TEST_F (MeterFixture, ItsOwnTimerDecaysTheBarAtTheStatedRate)
+{
+    tick (300, 0.7f);
+    const auto start = meter.getLevel();
+    value = 0.0f;
+
+    // Only the meter's own timer runs now; the decay tells how many ticks it made.
+    const auto began = juce::Time::getMillisecondCounterHiRes();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (800);
+    const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - began;
+
+    ASSERT_GT (meter.getLevel(), 0.0f);
+    const auto ticks = -std::log (meter.getLevel() / start) / (juce::MathConstants<double>::halfPi / 25.0);
+
+    EXPECT_LE (ticks, elapsedMs / 40.0 + 1.05) << "more than 25 ticks per second";
+    EXPECT_GE (ticks, elapsedMs / 160.0) << "far fewer than 25 ticks per second";
 }
