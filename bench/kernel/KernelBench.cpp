@@ -1,3 +1,4 @@
+#include "bench/InterleavedRuns.h"
 #include "bench/kernel/ReferenceChain.h"
 #include "kernel/MapUI.h"
 #include "kernel/mydsp.h"
@@ -197,17 +198,7 @@ BENCHMARK (perSampleReference)->Name ("c_per_sample_reference")->Unit (benchmark
 
 int main (int argc, char** argv)
 {
-    // Interleave the repetitions of the three benchmarks unless told otherwise.
-    std::vector<char*> args (argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string minTime = "--benchmark_min_time=0.2";
-    args.insert (args.begin() + 1, { interleave.data(), minTime.data() });
-    argc = (int) args.size();
-    argv = args.data();
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    if (! initialiseInterleaved (argc, argv))
         return 1;
 
     const bool identical = kernelMatchesReference();

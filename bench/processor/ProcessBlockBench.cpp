@@ -1,3 +1,4 @@
+#include "bench/InterleavedRuns.h"
 #include "processor/CRVNoiseGenerator.h"
 #include "processor/PluginProcessor.h"
 #include "kernel/mydsp.h"
@@ -138,6 +139,9 @@ BENCHMARK (BM_ProcessBlock_ToneMoving)->Arg (64)->Arg (512)->Arg (4096);
 
 int main (int argc, char** argv)
 {
+    if (! initialiseInterleaved (argc, argv))
+        return 1;
+
     // The processor reads the settings file and scans the preset folder: keep it away from the real home.
     std::string pattern = (std::filesystem::temp_directory_path() / "hissgarden-bench-XXXXXX").string();
     const char* home = ::mkdtemp (pattern.data());
@@ -147,17 +151,8 @@ int main (int argc, char** argv)
 
     ::setenv ("HOME", home, 1);
 
-    // Interleave the repetitions unless told otherwise, so that a burst of load hits both alike.
-    std::vector<char*> args (argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string minTime = "--benchmark_min_time=0.2";
-    args.insert (args.begin() + 1, { interleave.data(), minTime.data() });
-    argc = (int) args.size();
-    argv = args.data();
-
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
 
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks (&reporter);
