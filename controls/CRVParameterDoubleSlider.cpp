@@ -16,8 +16,7 @@ int indexOf (const juce::Component& c)
     a thumb that only moved by float noise has not moved. */
 bool hasMoved (double now, float start, const CRVParameterSlider& knob)
 {
-    const auto row = indexOf (knob);
-    return CRVParameterSlider::roundToInterval (now, row) != CRVParameterSlider::roundToInterval ((double) start, row);
+    return CRVParameterSlider::differsByAStep (now, (double) start, indexOf (knob));
 }
 
 juce::String sideName (const CRVParameterSlider& knob, float from, float to)
@@ -196,8 +195,7 @@ void CRVParameterDoubleSlider::copyThumbsToKnobs()
 void CRVParameterDoubleSlider::writeKnob (CRVParameterSlider& knob, SideEdit& side, double value)
 {
     // The parameter follows its thumb wherever it differs, so it always ends where the thumb is.
-    const auto row = indexOf (knob);
-    if (CRVParameterSlider::roundToInterval (value, row) == CRVParameterSlider::roundToInterval (knob.slider->getValue(), row))
+    if (! CRVParameterSlider::differsByAStep (value, knob.slider->getValue(), indexOf (knob)))
         return;
 
     // One host gesture per parameter and band edit, from its first change to the end of the edit.

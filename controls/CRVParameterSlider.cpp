@@ -98,7 +98,7 @@ double CRVSlider::snapValue (double attemptedValue, juce::Slider::DragMode)
 {
     // Only a value that would change is snapped: a press that moves nothing leaves the value alone.
     const auto row = indexOf (*this);
-    if (snappingDrag && CRVParameterSlider::roundToInterval (attemptedValue, row) != CRVParameterSlider::roundToInterval (getValue(), row))
+    if (snappingDrag && CRVParameterSlider::differsByAStep (attemptedValue, getValue(), row))
         return CRVParameterSlider::snapToPoints ((float) attemptedValue, row);
 
     return attemptedValue;
@@ -259,7 +259,7 @@ void CRVParameterSlider::mouseDrag (const juce::MouseEvent& e)
         const auto current = slider->getValue();
         const auto snapped = (double) snapToPoints ((float) current, index);
 
-        if (roundToInterval (snapped, index) != roundToInterval (current, index))
+        if (differsByAStep (snapped, current, index))
         {
             const juce::Slider::ScopedDragNotification edit (*slider);
             slider->setValue (snapped, juce::sendNotificationSync);
@@ -302,6 +302,11 @@ double CRVParameterSlider::roundToInterval (double value, int parameterIndex)
 
     const auto scale = std::pow (10.0, decimals);
     return std::round (value * scale) / scale + 0.0; // + 0.0 turns -0 into 0
+}
+
+bool CRVParameterSlider::differsByAStep (double a, double b, int parameterIndex)
+{
+    return roundToInterval (a, parameterIndex) != roundToInterval (b, parameterIndex);
 }
 
 juce::String CRVParameterSlider::undoValueText (double value, int parameterIndex)

@@ -90,6 +90,8 @@ public:
     /** The value rounded to the row's interval, which hides the float grid's residue
         (Tone's 0 is stored as 4.77e-7). */
     static double roundToInterval (double value, int parameterIndex);
+    /** Whether two values lie on different steps of the row's interval: float noise is no change. */
+    static bool differsByAStep (double a, double b, int parameterIndex);
     /** The value as an undo name shows it: at most six significant digits, no trailing zeros. */
     static juce::String undoValueText (double value, int parameterIndex);
     /** The value as the label shows it, with the row's decimals but without sign and suffix. */
