@@ -11,6 +11,21 @@ juce::String nameOf (const juce::File& file)
 {
     return file.getFileNameWithoutExtension();
 }
+
+/** Reads a preset file into data and returns its document, or nothing when the file cannot be
+    read or holds no preset (no program element). */
+std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file, juce::MemoryBlock& data)
+{
+    if (! CRVPresetManager::readPresetFile (file, data))
+        return {};
+
+    auto document = CRVPresetManager::readPresetDocument (data.getData(), data.getSize());
+
+    if (CRVPresetManager::findProgram (document.get()) == nullptr)
+        return {};
+
+    return document;
+}
 } // namespace
 
 //==============================================================================
@@ -64,17 +79,13 @@ bool CRVPresetManager::loadPreset (int index)
     juce::MemoryBlock data;
 
     // Read and understood before anything changes.
-    if (! readPresetFile (presetFiles[index], data))
-        return false;
+    const auto document = readPreset (presetFiles[index], data);
 
-    const auto document = readPresetDocument (data.getData(), data.getSize());
-    const auto* program = findProgram (document.get());
-
-    if (program == nullptr)
+    if (document == nullptr)
         return false;
 
     setCurrentPresetIndex (index);
-    loadPresetForXml (program);
+    loadPresetForXml (findProgram (document.get()));
     return true;
 }
 
@@ -116,10 +127,7 @@ bool CRVPresetManager::importPreset (juce::File source)
 {
     juce::MemoryBlock data;
 
-    if (! readPresetFile (source, data))
-        return false;
-
-    if (findProgram (readPresetDocument (data.getData(), data.getSize()).get()) == nullptr)
+    if (readPreset (source, data) == nullptr)
         return false;
 
     const juce::File folder (presetFolderPath);
@@ -322,6 +330,12 @@ bool CRVPresetManager::writeDocumentTo (const juce::File& target)
 
 namespace
 {
+bool holds (const juce::File& file, const juce::MemoryBlock& data)
+{
+    juce::MemoryBlock content;
+    return file.loadFileAsData (content) && content == data;
+}
+
 // A short write (a full disk, a file size limit) is not always reported by the stream, so what
 // counts is what reads back.
 bool writeAndVerify (const juce::File& file, const juce::MemoryBlock& data)
@@ -341,15 +355,9 @@ bool writeAndVerify (const juce::File& file, const juce::MemoryBlock& data)
             return false;
     }
 
-    juce::MemoryBlock written;
-    return file.loadFileAsData (written) && written == data;
+    return holds (file, data);
 }
 
-bool holds (const juce::File& file, const juce::MemoryBlock& data)
-{
-    juce::MemoryBlock content;
-    return file.loadFileAsData (content) && content == data;
-}
 } // namespace
 
 bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::MemoryBlock& data)
