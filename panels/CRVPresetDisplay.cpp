@@ -217,13 +217,9 @@ void CRVPresetDisplay::completeLoad (int index)
 
 void CRVPresetDisplay::updatePresetData (int index)
 {
-    const auto file = presetManager->presetFiles[index]; // the empty file outside the list
-
-    CRVApplicationCommandManager::setPresetIdentity (processor->presetValueTree,
-                                                     presetManager->currentPresetName,
-                                                     CRVPresetManager::getFileIdentifier (file),
-                                                     CRVPresetManager::getPathHash (file),
-                                                     undoManager);
+    // The empty file outside the list.
+    CRVApplicationCommandManager::setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName,
+                                                     presetManager->presetFiles[index], undoManager);
 }
 
 void CRVPresetDisplay::markSaved()

@@ -3,6 +3,7 @@
 #include "controls/CRVParameterSlider.h"
 #include "panels/PluginEditor.h"
 
+#include "state/CRVApplicationCommandManager.h"
 #include "state/CRVControllerManager.h"
 #include "state/CRVPresetManager.h"
 #include "state/CRVPropManager.h"
@@ -238,12 +239,8 @@ void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
     // Name the loaded preset in the preset value tree, so that a later refresh of the preset
     // display does not select the previous preset, nor a Save overwrite it.
     if (index != -1 && presetManager->currentPresetIndex == index)
-    {
-        const auto file = presetManager->presetFiles[index];
-        presetValueTree.setProperty ("Preset File Name", presetManager->currentPresetName, &undoManager);
-        presetValueTree.setProperty ("Preset File ID", CRVPresetManager::getFileIdentifier (file), &undoManager);
-        presetValueTree.setProperty ("Preset File Hash", CRVPresetManager::getPathHash (file), &undoManager);
-    }
+        CRVApplicationCommandManager::setPresetIdentity (presetValueTree, presetManager->currentPresetName,
+                                                         presetManager->presetFiles[index], &undoManager);
 
     if (auto* box = controllerManager->presetBox)
         box->setSelectedId (box->getItemId (index), juce::dontSendNotification);
@@ -319,9 +316,7 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
             hash = filedata->getStringAttribute ("hash").getIntValue();
         }
 
-        presetValueTree.setProperty ("Preset File Name", name, &undoManager);
-        presetValueTree.setProperty ("Preset File ID", id, &undoManager);
-        presetValueTree.setProperty ("Preset File Hash", hash, &undoManager);
+        CRVApplicationCommandManager::setPresetIdentity (presetValueTree, name, id, hash, &undoManager);
 
         if (getActiveEditor() != nullptr || controllerManager->presetBox != nullptr)
             updatePresetDisplay();

@@ -68,9 +68,7 @@ void CRVApplicationCommandManager::savePresetCallback()
 
     // The file is rewritten in place and keeps its identifier; a file that had gone missing is
     // written anew, and the link follows it.
-    const auto file = presetManager->currentPresetFile;
-    setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName,
-                       CRVPresetManager::getFileIdentifier (file), CRVPresetManager::getPathHash (file), nullptr);
+    setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
 
     presetBox->setSelectedId (presetBox->getItemId (presetManager->currentPresetIndex), juce::dontSendNotification);
     markSaved();
@@ -137,9 +135,7 @@ void CRVApplicationCommandManager::saveAsPresetCallback()
     {
         // The preset manager made the new file current; the link and the box follow at once, so
         // that a SAVE or an export right after writes the new file under its own identity.
-        const auto file = presetManager->currentPresetFile;
-        setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName,
-                           CRVPresetManager::getFileIdentifier (file), CRVPresetManager::getPathHash (file), nullptr);
+        setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
         markSaved();
         controllerManager->presetSelected = presetManager->currentPresetIndex != -1;
         updatePresetComboBox (false);
@@ -219,6 +215,12 @@ void CRVApplicationCommandManager::setPresetIdentity (juce::ValueTree& presetVal
     presetValueTree.setProperty (presetFileName, name, undo);
     presetValueTree.setProperty (presetFileID, fileID, undo);
     presetValueTree.setProperty (presetFileHash, pathHash, undo);
+}
+
+void CRVApplicationCommandManager::setPresetIdentity (juce::ValueTree& presetValueTree, const juce::String& name,
+                                                      const juce::File& file, juce::UndoManager* undo)
+{
+    setPresetIdentity (presetValueTree, name, CRVPresetManager::getFileIdentifier (file), CRVPresetManager::getPathHash (file), undo);
 }
 
 void CRVApplicationCommandManager::markSaved()
