@@ -3,8 +3,8 @@
 #include "controls/CRVParameterSlider.h"
 #include "panels/PluginEditor.h"
 
-#include "state/CRVApplicationCommandManager.h"
 #include "state/CRVControllerManager.h"
+#include "state/CRVPresetIdentity.h"
 #include "state/CRVPresetManager.h"
 #include "state/CRVPropManager.h"
 
@@ -78,16 +78,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout CRVHissGardenAudioProcessor:
 
 void CRVHissGardenAudioProcessor::initializePresetValueTree()
 {
-    static const juce::Identifier presetInd ("PresetIndex");
-    static const juce::Identifier presetFileName ("Preset File Name");
-    static const juce::Identifier presetFileID ("Preset File ID");
-    static const juce::Identifier presetFileHash ("Preset File Hash");
-
-    juce::ValueTree tree (presetInd);
-    tree.setProperty (presetFileName, "Untitled", nullptr);
-    tree.setProperty (presetFileID, 0, nullptr);
-    tree.setProperty (presetFileHash, 0, nullptr);
-    presetValueTree = tree;
+    presetValueTree = CRVPresetIdentity::createTree();
 }
 
 //==============================================================================
@@ -233,17 +224,7 @@ void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
         return;
 
     hostProgramReads = 0;
-
-    presetManager->loadPreset (index);
-
-    // Name the loaded preset in the preset value tree, so that a later refresh of the preset
-    // display does not select the previous preset, nor a Save overwrite it.
-    if (index != -1 && presetManager->currentPresetIndex == index)
-        CRVApplicationCommandManager::setPresetIdentity (presetValueTree, presetManager->currentPresetName,
-                                                         presetManager->presetFiles[index], &undoManager);
-
-    if (auto* box = controllerManager->presetBox)
-        box->setSelectedId (box->getItemId (index), juce::dontSendNotification);
+    loadPresetAsUndoStep (index);
 }
 
 const juce::String CRVHissGardenAudioProcessor::getProgramName (int index)
@@ -263,15 +244,15 @@ void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
     // A restored state names its preset in the preset value tree, which only an open editor
     // resolves into a current preset: until the user picks another, the state names it too.
-    const int restoredID = presetValueTree.getProperty ("Preset File ID", 0);
+    const int restoredID = CRVPresetIdentity::getFileID (presetValueTree);
 
     if (presetManager->currentPresetIndex < 0 && restoredID != 0)
     {
         if (auto* filedata = stateXml->getChildByName ("filedata"))
         {
-            filedata->setAttribute ("name", presetValueTree.getProperty ("Preset File Name").toString());
+            filedata->setAttribute ("name", CRVPresetIdentity::getName (presetValueTree));
             filedata->setAttribute ("id", restoredID);
-            filedata->setAttribute ("hash", (int) presetValueTree.getProperty ("Preset File Hash", 0));
+            filedata->setAttribute ("hash", CRVPresetIdentity::getPathHash (presetValueTree));
         }
     }
 
@@ -316,7 +297,7 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
             hash = filedata->getStringAttribute ("hash").getIntValue();
         }
 
-        CRVApplicationCommandManager::setPresetIdentity (presetValueTree, name, id, hash, &undoManager);
+        CRVPresetIdentity::write (presetValueTree, name, id, hash, &undoManager);
 
         if (getActiveEditor() != nullptr || controllerManager->presetBox != nullptr)
             updatePresetDisplay();
@@ -331,8 +312,8 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
 
 void CRVHissGardenAudioProcessor::updatePresetDisplay()
 {
-    const int id = presetValueTree.getProperty ("Preset File ID", 0);
-    const int hash = presetValueTree.getProperty ("Preset File Hash", 0);
+    const int id = CRVPresetIdentity::getFileID (presetValueTree);
+    const int hash = CRVPresetIdentity::getPathHash (presetValueTree);
     auto& files = presetManager->presetFiles;
 
     // 0 is what a file that cannot be examined reports; and a file system may give a deleted
@@ -431,13 +412,54 @@ void CRVHissGardenAudioProcessor::markPresetModified()
     presetManager->presetIsUnmodified = false;
 
     // Without a current preset file there is nothing SAVE could overwrite.
-    if ((int) presetValueTree.getProperty ("Preset File ID", 0) == 0)
+    if (CRVPresetIdentity::getFileID (presetValueTree) == 0)
     {
         if (registry.saveButton != nullptr)
             registry.saveButton->setEnabled (false);
 
         registry.hasUnsavedChanges = false;
     }
+}
+
+bool CRVHissGardenAudioProcessor::loadPresetAsUndoStep (int index)
+{
+    beginUndoTransaction();
+
+    // A failed load is no load: nothing is selected, named, recorded or marked saved.
+    if (! presetManager->loadPreset (index))
+    {
+        if (auto* box = controllerManager->presetBox)
+            controllerManager->reselectCurrentPreset (*box, *presetManager);
+
+        return false;
+    }
+
+    completePresetLoad (index);
+    return true;
+}
+
+void CRVHissGardenAudioProcessor::completePresetLoad (int index)
+{
+    auto& registry = *controllerManager;
+
+    if (auto* box = registry.presetBox)
+        box->setSelectedId (box->getItemId (index), juce::dontSendNotification);
+
+    const auto& file = presetManager->presetFiles.getReference (index);
+    const auto fileID = CRVPresetManager::getFileIdentifier (file);
+    nameUndoTransaction (CRVPresetIdentity::loadStepPrefix + juce::String (fileID));
+    registry.updateUndoTooltip (CRVPresetIdentity::loadStepPrefix + presetManager->getPresetNameFromID (fileID), true, false);
+    registry.updateRedoTooltip ({}, false, false);
+
+    // In the same step, so that undo and redo move between presets with their values.
+    CRVPresetIdentity::write (presetValueTree, presetManager->currentPresetName, file, &undoManager);
+
+    registry.presetSelected = true;
+
+    if (registry.saveButton != nullptr)
+        registry.saveButton->setEnabled (false);
+
+    registry.hasUnsavedChanges = false;
 }
 
 //==============================================================================

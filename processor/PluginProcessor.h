@@ -77,6 +77,16 @@ public:
         when there is none. */
     bool redoTransaction();
 
+    /** Loads the listed preset at index as an undo step of its own, named "Load Preset: " and the
+        file's identifier, which also records the preset's identity; an open editor shows it
+        selected and saved. False, with nothing changed but the preset box showing the current
+        preset again, when the file is missing, unreadable or holds no preset. */
+    bool loadPresetAsUndoStep (int index);
+
+    /** Names, records and shows a load of the listed preset at index that has just succeeded in
+        the step begun before it. */
+    void completePresetLoad (int index);
+
     /** Marks the current preset as edited: its name with "*" in the preset box, and SAVE enabled
         only while there is a preset file to write. */
     void markPresetModified();
