@@ -36,9 +36,12 @@ CRVHissGardenAudioProcessor::CRVHissGardenAudioProcessor()
     initializePresetValueTree();
 
     // The client builds a program parameter only for more than one program, reading the current
-    // program once in each of its halves (processor and controller) for the default.
-    if (wrapperType == wrapperType_VST3 && getNumPrograms() > 1)
-        hostProgramReads = 2;
+    // program for its default right after this constructor, in the same call; its controller reads
+    // it once more when it connects (see setIHostApplication).
+    hostHasProgramParameter = wrapperType == wrapperType_VST3 && getNumPrograms() > 1;
+
+    if (hostHasProgramParameter)
+        hostProgramReads.expect (1);
 
     // No editor exists yet, so the list is empty and only the stored value counts: each knob
     // takes this style when it is built.
@@ -79,6 +82,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout CRVHissGardenAudioProcessor:
 void CRVHissGardenAudioProcessor::initializePresetValueTree()
 {
     presetValueTree = CRVPresetIdentity::createTree();
+}
+
+void CRVHissGardenAudioProcessor::setIHostApplication (Steinberg::FUnknown*)
+{
+    // Called as the client's controller connects, right before it reads the current program for
+    // its program parameter's default.
+    if (hostHasProgramParameter)
+        hostProgramReads.expect (1);
 }
 
 //==============================================================================
@@ -207,12 +218,9 @@ int CRVHissGardenAudioProcessor::getCurrentProgram()
     // state, its value: both must lie inside 0..1, so those reads get program 0 while no preset is
     // current. The client also passes a host's program request on only when it differs from this;
     // every other call therefore gets -1 then, and a request for program 0 loads it too.
-    const bool hostShowsProgram = hostProgramReads.fetch_sub (1) > 0;
+    const bool clientShowsProgram = hostProgramReads.take();
 
-    if (! hostShowsProgram)
-        hostProgramReads = 0;
-
-    if (index < 0 && hostShowsProgram)
+    if (index < 0 && clientShowsProgram)
         return 0;
 
     return index;
@@ -223,7 +231,7 @@ void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
     if (index < -1 || index >= presetManager->presetFiles.size() || index == presetManager->currentPresetIndex)
         return;
 
-    hostProgramReads = 0;
+    hostProgramReads.clear();
     loadPresetAsUndoStep (index);
 }
 
@@ -258,17 +266,17 @@ void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
     copyXmlToBinary (*stateXml, destData);
 
-    // The client's first request for the state is how it syncs its controller, reading the
-    // current program right after.
-    if (wrapperType == wrapperType_VST3 && ! hostHasAskedForState.exchange (true))
-        hostProgramReads += 2;
+    // A host may sync the client's controller with this state next, which reads the current
+    // program twice (for the program parameter's value, and before passing that value on).
+    if (hostHasProgramParameter)
+        hostProgramReads.expect (2);
 }
 
 void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // The host syncs the client's controller with this state next, reading the current program.
-    if (wrapperType == wrapperType_VST3)
-        hostProgramReads += 2;
+    if (hostHasProgramParameter)
+        hostProgramReads.expect (2);
 
     const auto document = sizeInBytes > 0 ? CRVPresetManager::readPresetDocument (data, (size_t) sizeInBytes)
                                           : std::unique_ptr<juce::XmlElement>();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "processor/CRVHostProgramReads.h"
 #include "processor/CRVOSManager.h"
 #include "processor/CRVParameterTables.h"
 #include "processor/CRVProcessorGraph.h"
@@ -18,7 +19,8 @@ class CRVControllerManager;
 
 /** The plug-in's audio processor: owns the parameter state, the undo history, the managers and
     the processing graph that renders the shaped noise. */
-class CRVHissGardenAudioProcessor : public juce::AudioProcessor
+class CRVHissGardenAudioProcessor : public juce::AudioProcessor,
+                                    public juce::VST3ClientExtensions
 {
 public:
     /** Builds the bus layout, the nine host parameters, the graph and the managers. */
@@ -53,6 +55,9 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The VST3 client's controller connects and is about to read the current program. */
+    void setIHostApplication (Steinberg::FUnknown* host) override;
 
     //==============================================================================
     /** Shows which listed preset the current state belongs to, and whether it was edited. */
@@ -124,11 +129,10 @@ private:
 
     std::unique_ptr<juce::XmlElement> stateXml;
 
-    // Reads of the current program that the VST3 client makes to show it (its parameter's
-    // default, and its value when it syncs with a state) and that are still to come; while no
-    // preset is current they get program 0, every other call -1 (see getCurrentProgram).
-    std::atomic<int> hostProgramReads { 0 };
-    std::atomic<bool> hostHasAskedForState { false };
+    // The VST3 client's own reads of the current program that are due; while no preset is
+    // current they get program 0, every other call -1 (see getCurrentProgram).
+    CRVHostProgramReads hostProgramReads;
+    bool hostHasProgramParameter = false;
 
     std::unique_ptr<CRVProcessorGraph> processorGraph;
     juce::AudioBuffer<float> scratchBuffer;
