@@ -10,31 +10,39 @@ CRVHostProgramReads::~CRVHostProgramReads() = default;
 void CRVHostProgramReads::expect (int reads)
 {
     const auto generation = ++shared->generation;
-    shared->pending = reads;
-
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (messageManager == nullptr)
-        return;
-
-    const std::weak_ptr<Shared> weak (shared);
-
-    if (messageManager->isThisTheMessageThread())
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
     {
-        juce::MessageManager::callAsync ([weak, generation] { expire (weak, generation); });
+        shared->deadline = 0;
+        shared->pending = reads;
+
+        if (messageManager != nullptr)
+        {
+            const std::weak_ptr<Shared> weak (shared);
+            juce::MessageManager::callAsync ([weak, generation] { expire (weak, generation); });
+        }
+
         return;
     }
 
     // The host's own loop cannot be seen from here, and this side's loop turns at any moment,
-    // possibly before the host syncs right after this call.
-    juce::MessageManager::callAsync ([weak, generation]
-    {
-        juce::Timer::callAfterDelay (offThreadLifetimeMs, [weak, generation] { expire (weak, generation); });
-    });
+    // possibly before the host syncs right after this call. 0 means no deadline, so never use it.
+    shared->deadline = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter() + (juce::uint32) offThreadLifetimeMs);
+    shared->pending = reads;
 }
 
 bool CRVHostProgramReads::take() noexcept
 {
+    const auto deadline = shared->deadline.load();
+
+    // Signed difference: the millisecond counter wraps.
+    if (deadline != 0 && (juce::int32) (juce::Time::getMillisecondCounter() - deadline) > 0)
+    {
+        shared->pending = 0;
+        return false;
+    }
+
     auto pending = shared->pending.load();
 
     while (pending > 0)
@@ -48,6 +56,7 @@ void CRVHostProgramReads::clear() noexcept
 {
     ++shared->generation;
     shared->pending = 0;
+    shared->deadline = 0;
 }
 
 void CRVHostProgramReads::expire (const std::weak_ptr<Shared>& weak, unsigned int generation)

@@ -13,7 +13,8 @@
     No announced read outlives the host call that made it due. When the host calls on the message
     thread, what is left expires at the next turn of the message loop. A host that calls from a
     thread of its own (the client then runs a message loop of its own, whose turns say nothing
-    about the host's) has what is left expire once a short while has passed after the call.
+    about the host's) has what is left expire once a short while has passed after the call,
+    checked when a read is taken.
 */
 class CRVHostProgramReads
 {
@@ -39,6 +40,8 @@ private:
     {
         std::atomic<int> pending { 0 };
         std::atomic<unsigned int> generation { 0 };
+        // Millisecond counter after which what is pending no longer counts; 0 for no deadline.
+        std::atomic<juce::uint32> deadline { 0 };
     };
 
     static void expire (const std::weak_ptr<Shared>& shared, unsigned int generation);

@@ -232,6 +232,18 @@ void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
         return;
 
     hostProgramReads.clear();
+
+    // Program -1 names no file: no preset is current any more, and the box selects nothing.
+    if (index == -1)
+    {
+        presetManager->setCurrentPresetIndex (-1);
+
+        if (auto* box = controllerManager->presetBox)
+            box->setSelectedId (0, juce::dontSendNotification);
+
+        return;
+    }
+
     loadPresetAsUndoStep (index);
 }
 

@@ -107,3 +107,16 @@ TEST_F (HostProgramChange, AFileThatNoLongerLoadsChangesNothing)
         EXPECT_TRUE (dialogs.shown.empty());
     }
 }
+
+TEST_F (HostProgramChange, ProgramMinusOneLeavesNoPresetCurrent)
+{
+    processor->setCurrentProgram (programOf (alpha));
+    const auto steps = undoSteps();
+
+    processor->setCurrentProgram (-1);
+    EXPECT_EQ (presets().currentPresetIndex, -1);
+    EXPECT_EQ (presets().currentPresetFile, juce::File());
+    EXPECT_EQ (box().getSelectedId(), 0);
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+    EXPECT_EQ (undoSteps(), steps);
+}
