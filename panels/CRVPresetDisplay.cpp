@@ -184,42 +184,15 @@ void CRVPresetDisplay::comboBoxChanged (juce::ComboBox* box)
 //==============================================================================
 void CRVPresetDisplay::updatePreset (int index)
 {
-    processor->beginUndoTransaction();
-
-    // A failed load is no load: nothing is selected, named, recorded or marked saved.
-    if (! presetManager->loadPreset (index))
-    {
-        commandManager->reselectCurrentPreset();
-
-        if (juce::isPositiveAndBelow (index, presetManager->presetFiles.size()))
-            CRVApplicationCommandManager::displaySuccessWindow (false, "load");
-
-        return;
-    }
-
-    completeLoad (index);
-}
-
-void CRVPresetDisplay::completeLoad (int index)
-{
-    presetBox->setSelectedId (presetBox->getItemId (index), juce::dontSendNotification);
-
-    const auto fileID = CRVPresetManager::getFileIdentifier (presetManager->presetFiles[index]);
-    processor->nameUndoTransaction (loadPresetPrefix + juce::String (fileID));
-    controllerManager->updateUndoTooltip (loadPresetPrefix + presetManager->getPresetNameFromID (fileID), true, false);
-    controllerManager->updateRedoTooltip ({}, false, false);
-
-    updatePresetData (index);
-
-    controllerManager->presetSelected = index != -1;
-    markSaved();
+    if (! processor->loadPresetAsUndoStep (index) && juce::isPositiveAndBelow (index, presetManager->presetFiles.size()))
+        CRVApplicationCommandManager::displaySuccessWindow (false, "load");
 }
 
 void CRVPresetDisplay::updatePresetData (int index)
 {
     // The empty file outside the list.
-    CRVApplicationCommandManager::setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName,
-                                                     presetManager->presetFiles[index], undoManager);
+    CRVPresetIdentity::write (processor->presetValueTree, presetManager->currentPresetName,
+                              presetManager->presetFiles[index], undoManager);
 }
 
 void CRVPresetDisplay::markSaved()
@@ -305,7 +278,7 @@ void CRVPresetDisplay::importPresetCallback()
                 imported = imported && index >= 0 && presetManager->currentPresetIndex == index;
 
                 if (imported)
-                    completeLoad (index);
+                    processor->completePresetLoad (index);
             }
 
             CRVApplicationCommandManager::displaySuccessWindow (imported, "import");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/CRVPanelBase.h"
+#include "state/CRVPresetIdentity.h"
 
 #include <memory>
 
@@ -21,7 +22,7 @@ class CRVPresetDisplay : public CRVPanelBase,
 public:
     /** Start of the undo name of every load ("Load Preset: " and the file identifier); the footer
         turns the identifier back into a name. */
-    static inline const juce::String loadPresetPrefix { "Load Preset: " };
+    static inline const juce::String& loadPresetPrefix = CRVPresetIdentity::loadStepPrefix;
 
     explicit CRVPresetDisplay (CRVHissGardenAudioProcessor* processor);
     ~CRVPresetDisplay() override;
@@ -68,7 +69,6 @@ private:
     CRVPresetManager* presetManager = nullptr;
     CRVControllerManager* controllerManager = nullptr;
 
-    void completeLoad (int index);
     void markSaved();
     void dismissPresetMenu();
 

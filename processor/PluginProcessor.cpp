@@ -3,8 +3,8 @@
 #include "controls/CRVParameterSlider.h"
 #include "panels/PluginEditor.h"
 
-#include "state/CRVApplicationCommandManager.h"
 #include "state/CRVControllerManager.h"
+#include "state/CRVPresetIdentity.h"
 #include "state/CRVPresetManager.h"
 #include "state/CRVPropManager.h"
 
@@ -36,9 +36,12 @@ CRVHissGardenAudioProcessor::CRVHissGardenAudioProcessor()
     initializePresetValueTree();
 
     // The client builds a program parameter only for more than one program, reading the current
-    // program once in each of its halves (processor and controller) for the default.
-    if (wrapperType == wrapperType_VST3 && getNumPrograms() > 1)
-        hostProgramReads = 2;
+    // program for its default right after this constructor, in the same call; its controller reads
+    // it once more when it connects (see setIHostApplication).
+    hostHasProgramParameter = wrapperType == wrapperType_VST3 && getNumPrograms() > 1;
+
+    if (hostHasProgramParameter)
+        hostProgramReads.expect (1);
 
     // No editor exists yet, so the list is empty and only the stored value counts: each knob
     // takes this style when it is built.
@@ -78,16 +81,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout CRVHissGardenAudioProcessor:
 
 void CRVHissGardenAudioProcessor::initializePresetValueTree()
 {
-    static const juce::Identifier presetInd ("PresetIndex");
-    static const juce::Identifier presetFileName ("Preset File Name");
-    static const juce::Identifier presetFileID ("Preset File ID");
-    static const juce::Identifier presetFileHash ("Preset File Hash");
+    presetValueTree = CRVPresetIdentity::createTree();
+}
 
-    juce::ValueTree tree (presetInd);
-    tree.setProperty (presetFileName, "Untitled", nullptr);
-    tree.setProperty (presetFileID, 0, nullptr);
-    tree.setProperty (presetFileHash, 0, nullptr);
-    presetValueTree = tree;
+void CRVHissGardenAudioProcessor::setIHostApplication (Steinberg::FUnknown*)
+{
+    // Called as the client's controller connects, right before it reads the current program for
+    // its program parameter's default.
+    if (hostHasProgramParameter)
+        hostProgramReads.expect (1);
 }
 
 //==============================================================================
@@ -216,12 +218,9 @@ int CRVHissGardenAudioProcessor::getCurrentProgram()
     // state, its value: both must lie inside 0..1, so those reads get program 0 while no preset is
     // current. The client also passes a host's program request on only when it differs from this;
     // every other call therefore gets -1 then, and a request for program 0 loads it too.
-    const bool hostShowsProgram = hostProgramReads.fetch_sub (1) > 0;
+    const bool clientShowsProgram = hostProgramReads.take();
 
-    if (! hostShowsProgram)
-        hostProgramReads = 0;
-
-    if (index < 0 && hostShowsProgram)
+    if (index < 0 && clientShowsProgram)
         return 0;
 
     return index;
@@ -232,18 +231,20 @@ void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
     if (index < -1 || index >= presetManager->presetFiles.size() || index == presetManager->currentPresetIndex)
         return;
 
-    hostProgramReads = 0;
+    hostProgramReads.clear();
 
-    presetManager->loadPreset (index);
+    // Program -1 names no file: no preset is current any more, and the box selects nothing.
+    if (index == -1)
+    {
+        presetManager->setCurrentPresetIndex (-1);
 
-    // Name the loaded preset in the preset value tree, so that a later refresh of the preset
-    // display does not select the previous preset, nor a Save overwrite it.
-    if (index != -1 && presetManager->currentPresetIndex == index)
-        CRVApplicationCommandManager::setPresetIdentity (presetValueTree, presetManager->currentPresetName,
-                                                         presetManager->presetFiles[index], &undoManager);
+        if (auto* box = controllerManager->presetBox)
+            box->setSelectedId (0, juce::dontSendNotification);
 
-    if (auto* box = controllerManager->presetBox)
-        box->setSelectedId (box->getItemId (index), juce::dontSendNotification);
+        return;
+    }
+
+    loadPresetAsUndoStep (index);
 }
 
 const juce::String CRVHissGardenAudioProcessor::getProgramName (int index)
@@ -263,31 +264,31 @@ void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
     // A restored state names its preset in the preset value tree, which only an open editor
     // resolves into a current preset: until the user picks another, the state names it too.
-    const int restoredID = presetValueTree.getProperty ("Preset File ID", 0);
+    const int restoredID = CRVPresetIdentity::getFileID (presetValueTree);
 
     if (presetManager->currentPresetIndex < 0 && restoredID != 0)
     {
         if (auto* filedata = stateXml->getChildByName ("filedata"))
         {
-            filedata->setAttribute ("name", presetValueTree.getProperty ("Preset File Name").toString());
+            filedata->setAttribute ("name", CRVPresetIdentity::getName (presetValueTree));
             filedata->setAttribute ("id", restoredID);
-            filedata->setAttribute ("hash", (int) presetValueTree.getProperty ("Preset File Hash", 0));
+            filedata->setAttribute ("hash", CRVPresetIdentity::getPathHash (presetValueTree));
         }
     }
 
     copyXmlToBinary (*stateXml, destData);
 
-    // The client's first request for the state is how it syncs its controller, reading the
-    // current program right after.
-    if (wrapperType == wrapperType_VST3 && ! hostHasAskedForState.exchange (true))
-        hostProgramReads += 2;
+    // A host may sync the client's controller with this state next, which reads the current
+    // program twice (for the program parameter's value, and before passing that value on).
+    if (hostHasProgramParameter)
+        hostProgramReads.expect (2);
 }
 
 void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // The host syncs the client's controller with this state next, reading the current program.
-    if (wrapperType == wrapperType_VST3)
-        hostProgramReads += 2;
+    if (hostHasProgramParameter)
+        hostProgramReads.expect (2);
 
     const auto document = sizeInBytes > 0 ? CRVPresetManager::readPresetDocument (data, (size_t) sizeInBytes)
                                           : std::unique_ptr<juce::XmlElement>();
@@ -316,7 +317,7 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
             hash = filedata->getStringAttribute ("hash").getIntValue();
         }
 
-        CRVApplicationCommandManager::setPresetIdentity (presetValueTree, name, id, hash, &undoManager);
+        CRVPresetIdentity::write (presetValueTree, name, id, hash, &undoManager);
 
         if (getActiveEditor() != nullptr || controllerManager->presetBox != nullptr)
             updatePresetDisplay();
@@ -331,8 +332,8 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
 
 void CRVHissGardenAudioProcessor::updatePresetDisplay()
 {
-    const int id = presetValueTree.getProperty ("Preset File ID", 0);
-    const int hash = presetValueTree.getProperty ("Preset File Hash", 0);
+    const int id = CRVPresetIdentity::getFileID (presetValueTree);
+    const int hash = CRVPresetIdentity::getPathHash (presetValueTree);
     auto& files = presetManager->presetFiles;
 
     // 0 is what a file that cannot be examined reports; and a file system may give a deleted
@@ -431,13 +432,54 @@ void CRVHissGardenAudioProcessor::markPresetModified()
     presetManager->presetIsUnmodified = false;
 
     // Without a current preset file there is nothing SAVE could overwrite.
-    if ((int) presetValueTree.getProperty ("Preset File ID", 0) == 0)
+    if (CRVPresetIdentity::getFileID (presetValueTree) == 0)
     {
         if (registry.saveButton != nullptr)
             registry.saveButton->setEnabled (false);
 
         registry.hasUnsavedChanges = false;
     }
+}
+
+bool CRVHissGardenAudioProcessor::loadPresetAsUndoStep (int index)
+{
+    beginUndoTransaction();
+
+    // A failed load is no load: nothing is selected, named, recorded or marked saved.
+    if (! presetManager->loadPreset (index))
+    {
+        if (auto* box = controllerManager->presetBox)
+            controllerManager->reselectCurrentPreset (*box, *presetManager);
+
+        return false;
+    }
+
+    completePresetLoad (index);
+    return true;
+}
+
+void CRVHissGardenAudioProcessor::completePresetLoad (int index)
+{
+    auto& registry = *controllerManager;
+
+    if (auto* box = registry.presetBox)
+        box->setSelectedId (box->getItemId (index), juce::dontSendNotification);
+
+    const auto& file = presetManager->presetFiles.getReference (index);
+    const auto fileID = CRVPresetManager::getFileIdentifier (file);
+    nameUndoTransaction (CRVPresetIdentity::loadStepPrefix + juce::String (fileID));
+    registry.updateUndoTooltip (CRVPresetIdentity::loadStepPrefix + presetManager->getPresetNameFromID (fileID), true, false);
+    registry.updateRedoTooltip ({}, false, false);
+
+    // In the same step, so that undo and redo move between presets with their values.
+    CRVPresetIdentity::write (presetValueTree, presetManager->currentPresetName, file, &undoManager);
+
+    registry.presetSelected = true;
+
+    if (registry.saveButton != nullptr)
+        registry.saveButton->setEnabled (false);
+
+    registry.hasUnsavedChanges = false;
 }
 
 //==============================================================================

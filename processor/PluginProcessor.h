@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "processor/CRVHostProgramReads.h"
 #include "processor/CRVOSManager.h"
 #include "processor/CRVParameterTables.h"
 #include "processor/CRVProcessorGraph.h"
@@ -18,7 +19,8 @@ class CRVControllerManager;
 
 /** The plug-in's audio processor: owns the parameter state, the undo history, the managers and
     the processing graph that renders the shaped noise. */
-class CRVHissGardenAudioProcessor : public juce::AudioProcessor
+class CRVHissGardenAudioProcessor : public juce::AudioProcessor,
+                                    public juce::VST3ClientExtensions
 {
 public:
     /** Builds the bus layout, the nine host parameters, the graph and the managers. */
@@ -54,6 +56,9 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** The VST3 client's controller connects and is about to read the current program. */
+    void setIHostApplication (Steinberg::FUnknown* host) override;
+
     //==============================================================================
     /** Shows which listed preset the current state belongs to, and whether it was edited. */
     void updatePresetDisplay();
@@ -76,6 +81,16 @@ public:
     /** Redoes the next step, after recording pending changes (which end the redo list); false
         when there is none. */
     bool redoTransaction();
+
+    /** Loads the listed preset at index as an undo step of its own, named "Load Preset: " and the
+        file's identifier, which also records the preset's identity; an open editor shows it
+        selected and saved. False, with nothing changed but the preset box showing the current
+        preset again, when the file is missing, unreadable or holds no preset. */
+    bool loadPresetAsUndoStep (int index);
+
+    /** Names, records and shows a load of the listed preset at index that has just succeeded in
+        the step begun before it. */
+    void completePresetLoad (int index);
 
     /** Marks the current preset as edited: its name with "*" in the preset box, and SAVE enabled
         only while there is a preset file to write. */
@@ -114,11 +129,10 @@ private:
 
     std::unique_ptr<juce::XmlElement> stateXml;
 
-    // Reads of the current program that the VST3 client makes to show it (its parameter's
-    // default, and its value when it syncs with a state) and that are still to come; while no
-    // preset is current they get program 0, every other call -1 (see getCurrentProgram).
-    std::atomic<int> hostProgramReads { 0 };
-    std::atomic<bool> hostHasAskedForState { false };
+    // The VST3 client's own reads of the current program that are due; while no preset is
+    // current they get program 0, every other call -1 (see getCurrentProgram).
+    CRVHostProgramReads hostProgramReads;
+    bool hostHasProgramParameter = false;
 
     std::unique_ptr<CRVProcessorGraph> processorGraph;
     juce::AudioBuffer<float> scratchBuffer;

@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
 #include "state/CRVDialogs.h"
+#include "state/CRVPresetIdentity.h"
 #include "state/CRVPresetManager.h"
 
 namespace
@@ -45,7 +46,7 @@ void CRVApplicationCommandManager::newPresetCallback()
 
     // The identity changes inside the same step: undo brings the previous preset back, while redo
     // or a reopened editor does not find it again.
-    setPresetIdentity (processor->presetValueTree, "Untitled", 0, 0, undoManager);
+    CRVPresetIdentity::write (processor->presetValueTree, "Untitled", 0, 0, undoManager);
 
     updatePresetComboBox();
 
@@ -68,7 +69,7 @@ void CRVApplicationCommandManager::savePresetCallback()
 
     // The file is rewritten in place and keeps its identifier; a file that had gone missing is
     // written anew, and the link follows it.
-    setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
+    CRVPresetIdentity::write (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
 
     presetBox->setSelectedId (presetBox->getItemId (presetManager->currentPresetIndex), juce::dontSendNotification);
     markSaved();
@@ -135,7 +136,7 @@ void CRVApplicationCommandManager::saveAsPresetCallback()
     {
         // The preset manager made the new file current; the link and the box follow at once, so
         // that a SAVE or an export right after writes the new file under its own identity.
-        setPresetIdentity (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
+        CRVPresetIdentity::write (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
         markSaved();
         controllerManager->presetSelected = presetManager->currentPresetIndex != -1;
         updatePresetComboBox (false);
@@ -171,17 +172,7 @@ void CRVApplicationCommandManager::updatePresetComboBox (bool announceChange)
 
 void CRVApplicationCommandManager::reselectCurrentPreset()
 {
-    const auto index = presetManager->currentPresetIndex;
-
-    if (juce::isPositiveAndBelow (index, presetBox->getNumItems()) && ! controllerManager->hasUnsavedChanges)
-    {
-        presetBox->setSelectedId (presetBox->getItemId (index), juce::dontSendNotification);
-    }
-    else
-    {
-        presetBox->setTextWhenNothingSelected (presetManager->currentPresetName + "*");
-        presetBox->setSelectedId (0, juce::dontSendNotification);
-    }
+    controllerManager->reselectCurrentPreset (*presetBox, *presetManager);
 }
 
 void CRVApplicationCommandManager::displaySuccessWindow (bool success, juce::String operant)
@@ -203,24 +194,6 @@ void CRVApplicationCommandManager::displaySuccessWindow (bool success, juce::Str
     }
 
     CRVDialogs::get().notify (notice);
-}
-
-void CRVApplicationCommandManager::setPresetIdentity (juce::ValueTree& presetValueTree, const juce::String& name,
-                                                      int fileID, int pathHash, juce::UndoManager* undo)
-{
-    static const juce::Identifier presetFileName ("Preset File Name");
-    static const juce::Identifier presetFileID ("Preset File ID");
-    static const juce::Identifier presetFileHash ("Preset File Hash");
-
-    presetValueTree.setProperty (presetFileName, name, undo);
-    presetValueTree.setProperty (presetFileID, fileID, undo);
-    presetValueTree.setProperty (presetFileHash, pathHash, undo);
-}
-
-void CRVApplicationCommandManager::setPresetIdentity (juce::ValueTree& presetValueTree, const juce::String& name,
-                                                      const juce::File& file, juce::UndoManager* undo)
-{
-    setPresetIdentity (presetValueTree, name, CRVPresetManager::getFileIdentifier (file), CRVPresetManager::getPathHash (file), undo);
 }
 
 void CRVApplicationCommandManager::markSaved()

@@ -46,14 +46,6 @@ public:
     /** The name that Save As proposes: the current name, with "_copy" while it is unedited. */
     static juce::String proposedName (const CRVPresetManager& presets);
 
-    /** Records a preset's name, file identifier and path hash in the preset value tree. */
-    static void setPresetIdentity (juce::ValueTree& presetValueTree, const juce::String& name,
-                                   int fileID, int pathHash, juce::UndoManager* undoManager);
-
-    /** Records a preset's name with the identifier and path hash of its file. */
-    static void setPresetIdentity (juce::ValueTree& presetValueTree, const juce::String& name,
-                                   const juce::File& file, juce::UndoManager* undoManager);
-
     /** When true, the preset display takes the box's next change as a silent load and clears it.
         Never raised, so that every load stays an undo step of its own. */
     bool loadNextSilently = false;

@@ -1,5 +1,7 @@
 #include "state/CRVControllerManager.h"
 
+#include "state/CRVPresetManager.h"
+
 CRVControllerManager::CRVControllerManager (CRVHissGardenAudioProcessor* p)
     : processor (p)
 {
@@ -51,6 +53,21 @@ void CRVControllerManager::setUnsavedText (juce::String name, bool saved)
         saveButton->setEnabled (! saved);
 
     hasUnsavedChanges = ! saved;
+}
+
+void CRVControllerManager::reselectCurrentPreset (juce::ComboBox& box, const CRVPresetManager& presets) const
+{
+    const auto index = presets.currentPresetIndex;
+
+    if (juce::isPositiveAndBelow (index, box.getNumItems()) && ! hasUnsavedChanges)
+    {
+        box.setSelectedId (box.getItemId (index), juce::dontSendNotification);
+    }
+    else
+    {
+        box.setTextWhenNothingSelected (presets.currentPresetName + "*");
+        box.setSelectedId (0, juce::dontSendNotification);
+    }
 }
 
 juce::Slider::SliderStyle CRVControllerManager::rotaryStyleFor (int value) noexcept

@@ -4,6 +4,7 @@
 
 class CRVHissGardenAudioProcessor;
 class CRVParameterBase;
+class CRVPresetManager;
 class CRVSlider;
 
 /**
@@ -29,6 +30,10 @@ public:
     /** Shows name + "*" in the preset box when nothing is selected, clears the selection when not
         saved, enables SAVE exactly when not saved and records whether unsaved changes exist. */
     void setUnsavedText (juce::String name, bool saved);
+
+    /** Selects the current preset in a preset box without a change message: its item when it is
+        listed and unedited, otherwise nothing, with its name and "*" shown. */
+    void reselectCurrentPreset (juce::ComboBox& box, const CRVPresetManager& presets) const;
 
     /** The knob drag style that a SLIDER_STYLE value stands for (1, 2, 3: the drag variants,
         anything else: the plain rotary style). */

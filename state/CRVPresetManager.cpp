@@ -43,18 +43,18 @@ CRVPresetManager::~CRVPresetManager() = default;
 //==============================================================================
 void CRVPresetManager::storeLocalPreset()
 {
-    presetFiles.clear();
-
+    // A host reads the program list once: every file keeps the index it was listed at, also one
+    // that has gone (a load of it then fails), and files found since come after them, so that each
+    // of the host's programs goes on naming the preset it loads. A new list is in directory order.
     const juce::File folder (presetFolderPath);
 
     if (folder.isDirectory())
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + presetFileExtension,
                                                                 juce::File::findFiles, juce::File::FollowSymlinks::yes))
-            presetFiles.add (entry.getFile());
+            presetFiles.addIfNotAlreadyThere (entry.getFile());
 
-    // The list is in directory order, which a rescan may change: keep the index on the same file
-    // so that a later Save writes to the current preset and no other (none when it is gone).
-    currentPresetIndex = presetFiles.indexOf (currentPresetFile);
+    // A current file that has gone leaves no current preset, so that SAVE writes nothing.
+    currentPresetIndex = currentPresetFile.existsAsFile() ? presetFiles.indexOf (currentPresetFile) : -1;
 }
 
 void CRVPresetManager::setCurrentPresetIndex (int index)

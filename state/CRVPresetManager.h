@@ -22,7 +22,8 @@ public:
     explicit CRVPresetManager (CRVHissGardenAudioProcessor* processor);
     ~CRVPresetManager();
 
-    /** Rebuilds the preset list from the folder, then finds the current preset file in it again. */
+    /** Lists the folder's preset files that are not listed yet after those that are, which keep
+        their indices; then finds the current preset file in the list again. */
     void storeLocalPreset();
 
     /** Makes the listed preset at index current, or none for -1. */

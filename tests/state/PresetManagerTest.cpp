@@ -469,3 +469,59 @@ TEST_F (PresetManager, ExportCopiesTheSavedFileNotTheEdits)
     EXPECT_EQ (contentOf (outside.getChildFile ("Out.crvhgpreset")), contentOf (presetFolder().getChildFile ("Out.crvhgpreset")));
     outside.deleteRecursively();
 }
+
+// A host reads the program list once; every later Save As or import must leave each listed
+// preset at its index, or the host's program names would load other presets.
+TEST_F (PresetManager, RescansKeepEveryListedFileAtItsIndex)
+{
+    auto& first = makeManager();
+    ASSERT_TRUE (first.saveAsPreset ("Alpha"));
+    ASSERT_TRUE (first.saveAsPreset ("Beta"));
+    processor.reset();
+
+    // A new instance lists in directory order.
+    auto& m = makeManager();
+    juce::Array<juce::File> directoryOrder;
+    for (const auto& entry : juce::RangedDirectoryIterator (presetFolder(), false, "*.crvhgpreset"))
+        directoryOrder.add (entry.getFile());
+    ASSERT_EQ (m.presetFiles, directoryOrder);
+
+    auto expected = m.presetFiles;
+    const auto exported = presetFolder().getSiblingFile ("outside");
+    ASSERT_TRUE (exported.createDirectory());
+
+    for (auto name : { "Gamma", "Delta", "Epsilon", "Zeta" })
+    {
+        ASSERT_TRUE (m.saveAsPreset (name));
+        expected.add (presetFolder().getChildFile (juce::String (name) + ".crvhgpreset"));
+        ASSERT_EQ (m.presetFiles, expected) << name;
+        ASSERT_EQ (m.currentPresetIndex, expected.size() - 1);
+    }
+
+    // An import appends too, and so does a file that arrived by other means, found by the same scan.
+    ASSERT_TRUE (m.exportPreset (exported));
+    ASSERT_TRUE (m.saveAsPreset ("Eta"));
+    ASSERT_TRUE (exported.getChildFile ("Zeta.crvhgpreset").moveFileTo (exported.getChildFile ("Theta.crvhgpreset")));
+    ASSERT_TRUE (presetFolder().getChildFile ("Eta.crvhgpreset").copyFileTo (presetFolder().getChildFile ("Iota.crvhgpreset")));
+    ASSERT_TRUE (m.importPreset (exported.getChildFile ("Theta.crvhgpreset")));
+    expected.add (presetFolder().getChildFile ("Eta.crvhgpreset"));
+    ASSERT_EQ (m.presetFiles.size(), expected.size() + 2);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (m.presetFiles[i], expected[i]) << i;
+    EXPECT_EQ (std::set<juce::String> ({ m.presetFiles[expected.size()].getFileName(), m.presetFiles[expected.size() + 1].getFileName() }),
+               std::set<juce::String> ({ "Theta.crvhgpreset", "Iota.crvhgpreset" }));
+    EXPECT_EQ (m.currentPresetName, "Theta");
+
+    // A file that has gone keeps its index, so the programs after it keep theirs; loading it fails.
+    const auto beta = m.getPresetIndex ("Beta");
+    const auto listed = m.presetFiles;
+    ASSERT_TRUE (m.presetFiles[beta].deleteFile());
+    ASSERT_TRUE (m.saveAsPreset ("Kappa"));
+    EXPECT_EQ (m.presetFiles.size(), listed.size() + 1);
+    for (int i = 0; i < listed.size(); ++i)
+        EXPECT_EQ (m.presetFiles[i], listed[i]) << i;
+    EXPECT_FALSE (m.loadPreset (beta));
+    EXPECT_EQ (m.currentPresetName, "Kappa");
+
+    exported.deleteRecursively();
+}

@@ -1,0 +1,48 @@
+#include "state/CRVPresetIdentity.h"
+
+#include "state/CRVPresetManager.h"
+
+namespace
+{
+const juce::Identifier treeType ("PresetIndex");
+const juce::Identifier nameProperty ("Preset File Name");
+const juce::Identifier idProperty ("Preset File ID");
+const juce::Identifier hashProperty ("Preset File Hash");
+const juce::String untitled ("Untitled");
+} // namespace
+
+juce::ValueTree CRVPresetIdentity::createTree()
+{
+    juce::ValueTree tree (treeType);
+    write (tree, untitled, 0, 0, nullptr);
+    return tree;
+}
+
+void CRVPresetIdentity::write (juce::ValueTree& tree, const juce::String& name, int fileID, int pathHash,
+                               juce::UndoManager* undoManager)
+{
+    tree.setProperty (nameProperty, name, undoManager);
+    tree.setProperty (idProperty, fileID, undoManager);
+    tree.setProperty (hashProperty, pathHash, undoManager);
+}
+
+void CRVPresetIdentity::write (juce::ValueTree& tree, const juce::String& name, const juce::File& file,
+                               juce::UndoManager* undoManager)
+{
+    write (tree, name, CRVPresetManager::getFileIdentifier (file), CRVPresetManager::getPathHash (file), undoManager);
+}
+
+juce::String CRVPresetIdentity::getName (const juce::ValueTree& tree)
+{
+    return tree.getProperty (nameProperty, untitled).toString();
+}
+
+int CRVPresetIdentity::getFileID (const juce::ValueTree& tree)
+{
+    return tree.getProperty (idProperty, 0);
+}
+
+int CRVPresetIdentity::getPathHash (const juce::ValueTree& tree)
+{
+    return tree.getProperty (hashProperty, 0);
+}

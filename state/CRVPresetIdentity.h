@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/**
+    Which preset file the current state belongs to, as the preset value tree "PresetIndex" records
+    it: the preset's name, its file identifier and the hash of its path ("Untitled", 0 and 0 when
+    none). Loads, SAVE, Save As, New, host program changes and state restore all write it here.
+*/
+class CRVPresetIdentity
+{
+public:
+    /** A preset value tree that names no preset. */
+    static juce::ValueTree createTree();
+
+    /** Records a preset's name, file identifier and path hash, through undoManager when given. */
+    static void write (juce::ValueTree& tree, const juce::String& name, int fileID, int pathHash,
+                       juce::UndoManager* undoManager);
+
+    /** Records a preset's name with the identifier and path hash of its file (0 and 0 for the
+        empty file). */
+    static void write (juce::ValueTree& tree, const juce::String& name, const juce::File& file,
+                       juce::UndoManager* undoManager);
+
+    /** The recorded name, "Untitled" when none. */
+    static juce::String getName (const juce::ValueTree& tree);
+
+    /** The recorded file identifier, 0 when none. */
+    static int getFileID (const juce::ValueTree& tree);
+
+    /** The recorded path hash, 0 when none. */
+    static int getPathHash (const juce::ValueTree& tree);
+
+    /** Start of the undo step name of every preset load, followed by the file identifier. */
+    static inline const juce::String loadStepPrefix { "Load Preset: " };
+};
