@@ -159,12 +159,13 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
 
 CRVParameterDoubleSlider::~CRVParameterDoubleSlider()
 {
-    dismissSlopeMenu();
-
-    // A drag still running ends here, while the knobs exist, not in the band slider's destructor.
+    // A drag still held ends here, while the knobs exist, not in the band slider's destructor.
+    CRVParameterBase::endHeldDrag (*bandSlider);
     bandSlider->onDragStart = nullptr;
     bandSlider->onDragEnd = nullptr;
     endGestures();
+
+    dismissSlopeMenu();
 }
 
 //==============================================================================
