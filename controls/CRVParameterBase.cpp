@@ -76,6 +76,13 @@ void CRVParameterBase::nameUndoTransaction (CRVHissGardenAudioProcessor* p, cons
 {
     // The edit's last changes may still wait in the parameter state: they go into this step now,
     // so that neither the next command nor the next control's gesture takes them.
+    p->flushParameterChanges();
+
+    // An edit that recorded nothing made no step: a name would give UNDO the text of a step that
+    // does not exist and take REDO away while it still works.
+    if (p->undoManager.getNumActionsInCurrentTransaction() == 0)
+        return;
+
     p->nameUndoTransaction (name);
 
     p->controllerManager->updateUndoTooltip (name, true, false);

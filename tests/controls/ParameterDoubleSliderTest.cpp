@@ -420,8 +420,12 @@ TEST_F (ParameterControlTest, DragBackToItsStartPixelLeavesTheParameterWhereTheT
     EXPECT_NEAR (s.getMinValue(), 200.0, grid);
     EXPECT_NEAR (value ("LOW_CUT_FREQ"), 200.0f, grid) << "the parameter ends where the thumb is";
     EXPECT_NEAR (band.lowFrequencyKnob->slider->getValue(), 200.0, grid);
-    EXPECT_EQ (undo().getCurrentTransactionName(), "'Low-Cut: 200 --> 200 Hz'");
-    EXPECT_EQ (widgets.undoControl.getHelpText(), "Undo 'Low-Cut: 200 --> 200 Hz'");
+
+    // No message arrived during the drag, so the history recorded none of its moves: there is no
+    // step, and UNDO offers none.
+    EXPECT_FALSE (undo().canUndo());
+    EXPECT_EQ (undo().getCurrentTransactionName(), "");
+    EXPECT_EQ (widgets.undoControl.getHelpText(), "");
 
     // A low-cut above the high-cut holds the left thumb at the right one; the next press on the
     // band copies the thumbs back, and the step names what the parameter did.

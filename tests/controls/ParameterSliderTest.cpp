@@ -187,8 +187,9 @@ TEST_F (ParameterControlTest, TypedTextsClampOrAreRefused)
         typeIntoLabel (knob, text);
         settle();
         EXPECT_FLOAT_EQ (value ("ATTACK"), 20000.0f) << text;
-        EXPECT_EQ (undo().getCurrentTransactionName(), "'Attack: 20000 --> 20000 ms'") << text;
         EXPECT_FALSE (undo().canUndo()) << "a refused text records nothing: " << text;
+        EXPECT_EQ (undo().getCurrentTransactionName(), "") << "and names nothing: " << text;
+        EXPECT_EQ (widgets.undoControl.getHelpText(), "Undo 'Attack: 5 --> 20000 ms'") << text;
         EXPECT_FALSE (processor->presetManager->presetIsUnmodified);
     }
 
@@ -214,10 +215,12 @@ TEST_F (ParameterControlTest, EditorStartsWithTheBareValue)
     ASSERT_TRUE (label.isBeingEdited());
     EXPECT_EQ (label.getCurrentTextEditor()->getText(), "5.0");
 
-    // Confirming unchanged text differs from the label's "ATTACK", so it is an edit that ends
-    // where it started.
+    // Confirming unchanged text differs from the label's "ATTACK", so it is an edit; it ends
+    // where it started, so it makes no step and names nothing.
     label.hideEditor (false);
-    EXPECT_EQ (undo().getCurrentTransactionName(), "'Attack: 5 --> 5 ms'");
+    EXPECT_FALSE (undo().canUndo());
+    EXPECT_EQ (undo().getCurrentTransactionName(), "");
+    EXPECT_EQ (widgets.undoControl.getHelpText(), "");
 
     // A popup-menu double-click or one beside the label opens nothing.
     label.mouseDoubleClick (mouseEventAt (label, { 35, 5 }, rightButton, 2));
