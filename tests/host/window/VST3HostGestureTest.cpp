@@ -259,3 +259,35 @@ TEST_F (HostedEditor, ClosingTheEditorDuringABandDragEndsItsGesture)
     EXPECT_NE (low->getValue(), afterClose);
     EXPECT_EQ (lowEdits.folded(), "BvEBvE");
 }
+
+// The Gate switches on the release of its button: held when the editor goes, it never switches.
+TEST_F (HostedEditor, ClosingTheEditorWhileTheGateIsHeldChangesNothing)
+{
+    auto* gate = parameterNamed (*instance, "Gate");
+    ASSERT_NE (gate, nullptr);
+    const auto before = gate->getValue();
+
+    openEditor();
+    GestureRecorder edits (*gate);
+
+    const auto press = onScreen ({ 427, 112 });
+    pointer.moveTo (press);
+    pointer.button (true);
+    closeEditor();
+    runMessageLoopFor (200);
+    pointer.button (false);
+    runMessageLoopFor (100);
+
+    EXPECT_EQ (gate->getValue(), before);
+    EXPECT_EQ (edits.folded(), "");
+
+    // The same press and release in a new editor does switch it, as one complete gesture.
+    openEditor();
+    pointer.moveTo (press);
+    pointer.button (true);
+    pointer.button (false);
+    runMessageLoopFor (300);
+
+    EXPECT_NE (gate->getValue(), before) << "the press reached the Gate";
+    EXPECT_EQ (edits.folded(), "BvE");
+}
