@@ -76,8 +76,32 @@ void CRVParameterBase::nameUndoTransaction (CRVHissGardenAudioProcessor* p, cons
 {
     // The edit's last changes may still wait in the parameter state: they go into this step now,
     // so that neither the next command nor the next control's gesture takes them.
+    p->flushParameterChanges();
+
+    // An edit that recorded nothing made no step: a name would give UNDO the text of a step that
+    // does not exist and take REDO away while it still works.
+    if (p->undoManager.getNumActionsInCurrentTransaction() == 0)
+        return;
+
     p->nameUndoTransaction (name);
 
     p->controllerManager->updateUndoTooltip (name, true, false);
     p->controllerManager->updateRedoTooltip ({}, false, false);
+}
+
+void CRVParameterBase::endHeldDrag (juce::Slider& slider)
+{
+    if (slider.getThumbBeingDragged() < 0)
+        return;
+
+    // The framework's release ends the drag whatever the event says; it also shows a pointer
+    // that a velocity drag had hidden.
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto position = slider.getLocalPoint (nullptr, source.getScreenPosition());
+    const auto now = juce::Time::getCurrentTime();
+
+    slider.mouseUp (juce::MouseEvent (source, position, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                      juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                      juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                                      &slider, &slider, now, position, now, 1, true));
 }

@@ -93,6 +93,7 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
         lowFrequencyKnob->labelTextChanged();
         setIntMinLabelText();
     };
+    lowLabel->onEditorClosedWithoutValue = [this] { labelEditorClosedWithoutValue (*lowLabel); };
     addAndMakeVisible (*lowLabel);
 
     highLabel = highFrequencyKnob->label.get();
@@ -108,6 +109,7 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
         highFrequencyKnob->labelTextChanged();
         setIntMaxLabelText();
     };
+    highLabel->onEditorClosedWithoutValue = [this] { labelEditorClosedWithoutValue (*highLabel); };
     addAndMakeVisible (*highLabel);
 
     bandSlider = std::make_unique<CRVBandSlider>();
@@ -159,12 +161,13 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
 
 CRVParameterDoubleSlider::~CRVParameterDoubleSlider()
 {
-    dismissSlopeMenu();
-
-    // A drag still running ends here, while the knobs exist, not in the band slider's destructor.
+    // A drag still held ends here, while the knobs exist, not in the band slider's destructor.
+    CRVParameterBase::endHeldDrag (*bandSlider);
     bandSlider->onDragStart = nullptr;
     bandSlider->onDragEnd = nullptr;
     endGestures();
+
+    dismissSlopeMenu();
 }
 
 //==============================================================================
@@ -226,6 +229,27 @@ bool CRVParameterDoubleSlider::isOnBandSlider (const juce::MouseEvent& e) const
 {
     // Where the pointer really is: the labels, and a label's open editor, lie beside the band slider.
     return bandSlider->getBounds().toFloat().contains (getLocalPoint (e.eventComponent, e.position));
+}
+
+bool CRVParameterDoubleSlider::isInsideLabelEditor (const juce::MouseEvent& e) const
+{
+    for (auto* label : { lowLabel, highLabel })
+        if (auto* editor = label->getCurrentTextEditor())
+            if (e.eventComponent == editor || editor->isParentOf (e.eventComponent))
+                return true;
+
+    return false;
+}
+
+void CRVParameterDoubleSlider::labelEditorClosedWithoutValue (CRVLabel& label)
+{
+    // The cut-off may have moved while the editor was open, and the value updates skipped the label.
+    const auto isLow = &label == lowLabel;
+
+    if (! isPointerOver())
+        isLow ? setIntMinLabelText() : setIntMaxLabelText();
+    else
+        label.setLabelToValue ((isLow ? lowFrequencyKnob : highFrequencyKnob)->slider->getValue());
 }
 
 void CRVParameterDoubleSlider::showValueOnLabels()
@@ -444,6 +468,11 @@ void CRVParameterDoubleSlider::mouseExit (const juce::MouseEvent& e)
 
 void CRVParameterDoubleSlider::mouseDown (const juce::MouseEvent& e)
 {
+    // Clicks inside an open label editor are the editor's own: a right click there opens its
+    // Cut/Copy/Paste menu, not a slope menu that would throw away what is being typed.
+    if (isInsideLabelEditor (e))
+        return;
+
     if (e.mods.isPopupMenu())
     {
         const auto position = e.getScreenPosition();
@@ -465,6 +494,9 @@ void CRVParameterDoubleSlider::mouseDown (const juce::MouseEvent& e)
 
 void CRVParameterDoubleSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (isInsideLabelEditor (e))
+        return;
+
     copyThumbsToKnobs();
     lowFrequencyKnob->mouseDrag (e);
     highFrequencyKnob->mouseDrag (e);
@@ -472,6 +504,9 @@ void CRVParameterDoubleSlider::mouseDrag (const juce::MouseEvent& e)
 
 void CRVParameterDoubleSlider::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    if (isInsideLabelEditor (e))
+        return;
+
     startCallback();
 
     const auto position = e.getScreenPosition();

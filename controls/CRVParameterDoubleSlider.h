@@ -126,6 +126,8 @@ private:
     void endGestures();
     juce::RangedAudioParameter& parameterOf (const CRVParameterSlider& knob) const;
     bool isOnBandSlider (const juce::MouseEvent& e) const;
+    bool isInsideLabelEditor (const juce::MouseEvent& e) const;
+    void labelEditorClosedWithoutValue (CRVLabel& label);
     void showValueOnLabels();
     void setLabelFonts (bool italic);
     void dismissSlopeMenu();

@@ -25,7 +25,46 @@ void copyIdentity (const juce::Component& from, juce::Component& to, const juce:
 } // namespace
 
 //==============================================================================
-CRVLabel::~CRVLabel() = default;
+CRVLabel::~CRVLabel()
+{
+    dismissMenuOf (getCurrentTextEditor());
+}
+
+void CRVLabel::dismissMenuOf (const juce::TextEditor* editor)
+{
+    // The editor's Cut/Copy/Paste menu would stay on the screen after the editor has gone.
+    if (editor != nullptr && editor->isPopupMenuCurrentlyActive())
+        juce::PopupMenu::dismissAllActiveMenus();
+}
+
+void CRVLabel::editorAboutToBeHidden (juce::TextEditor* editor)
+{
+    dismissMenuOf (editor);
+    juce::Label::editorAboutToBeHidden (editor);
+}
+
+void CRVLabel::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+{
+    if (! isBeingEdited())
+        return;
+
+    juce::Label::textEditorEscapeKeyPressed (editor);
+
+    if (onEditorClosedWithoutValue != nullptr)
+        onEditorClosedWithoutValue();
+}
+
+void CRVLabel::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (! isBeingEdited())
+        return;
+
+    const auto unchanged = editor.getText() == getText();
+    juce::Label::textEditorReturnKeyPressed (editor);
+
+    if (unchanged && onEditorClosedWithoutValue != nullptr)
+        onEditorClosedWithoutValue();
+}
 
 void CRVLabel::mouseDoubleClick (const juce::MouseEvent& e)
 {
@@ -118,12 +157,19 @@ CRVParameterSlider::CRVParameterSlider (CRVHissGardenAudioProcessor* p, int para
 
     label->onEditorShow = [this] { editorShown(); };
     label->onTextChange = [this] { labelTextChanged(); };
+    label->onEditorClosedWithoutValue = [this] { editorClosedWithoutValue(); };
     slider->onDragStart = [this] { startCallback(); };
     slider->onDragEnd = [this] { endCallback(); };
 }
 
 CRVParameterSlider::~CRVParameterSlider()
 {
+    // A drag still held ends here, while the label and the slider exist: the framework would end
+    // it from the slider's destructor, after the attachment and this control's members are gone.
+    endHeldDrag (*slider);
+    slider->onDragStart = nullptr;
+    slider->onDragEnd = nullptr;
+
     processor->controllerManager->rotarySliders.removeAllInstancesOf (slider.get());
     removeMouseListener (label.get());
     label.reset();
@@ -219,6 +265,15 @@ void CRVParameterSlider::labelTextChanged()
     }
 
     if (isPointerOverSlider())
+        label->setLabelToValue (slider->getValue());
+    else
+        label->setText (getRestText(), juce::dontSendNotification);
+}
+
+void CRVParameterSlider::editorClosedWithoutValue()
+{
+    // The value may have moved while the editor was open (host, undo, preset load).
+    if (isPointerOver())
         label->setLabelToValue (slider->getValue());
     else
         label->setText (getRestText(), juce::dontSendNotification);

@@ -10,6 +10,7 @@ class CRVLabel : public juce::Label
 {
 public:
     using juce::Label::Label;
+    /** Closes the open editor's menu, which would outlive the editor. */
     ~CRVLabel() override;
 
     /** Opens the text editor when the double-click lies on this label and is not a popup-menu click. */
@@ -18,7 +19,22 @@ public:
     /** Shows the value with the row's decimals, the sign rule and the suffix of this label's properties. */
     void setLabelToValue (double value);
 
+    /** Called after the editor closed without a new text (Escape, or confirmed unchanged), so that
+        the label can show what is current rather than what it showed when the editor opened. */
+    std::function<void()> onEditorClosedWithoutValue;
+
+protected:
+    /** Closes the editor without applying it, then runs onEditorClosedWithoutValue. */
+    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
+    /** Applies the editor's text (Return, or the loss of the focus); when the text is the label's
+        own, nothing is applied and onEditorClosedWithoutValue runs. */
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+    /** Closes the editor's menu along with the editor. */
+    void editorAboutToBeHidden (juce::TextEditor* editor) override;
+
 private:
+    static void dismissMenuOf (const juce::TextEditor* editor);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVLabel)
 };
 
@@ -120,6 +136,7 @@ public:
 private:
     int getIndex() const;
     juce::String getRestText() const;
+    void editorClosedWithoutValue();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVParameterSlider)
 };

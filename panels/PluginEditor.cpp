@@ -18,7 +18,23 @@ CRVHissGardenAudioProcessorEditor::CRVHissGardenAudioProcessorEditor (CRVHissGar
 
 CRVHissGardenAudioProcessorEditor::~CRVHissGardenAudioProcessorEditor()
 {
+    const auto buttonHeldHere = isHoldingAMouseButton();
     mainPanel.reset();
+
+    // The button that was held here comes up where the framework never hears of it; until it
+    // learns otherwise, the next editor would take its first press for the rest of this drag.
+    if (buttonHeldHere)
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
+}
+
+bool CRVHissGardenAudioProcessorEditor::isHoldingAMouseButton() const
+{
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (auto* held = source.isDragging() ? source.getComponentUnderMouse() : nullptr)
+            if (held == this || isParentOf (held))
+                return true;
+
+    return false;
 }
 
 void CRVHissGardenAudioProcessorEditor::paint (juce::Graphics&)

@@ -29,6 +29,8 @@ public:
     CRVMainPanel* getMainPanel() const noexcept { return mainPanel.get(); }
 
 private:
+    bool isHoldingAMouseButton() const;
+
     CRVHissGardenAudioProcessor& audioProcessor;
     std::unique_ptr<CRVMainPanel> mainPanel;
 

@@ -420,8 +420,12 @@ TEST_F (ParameterControlTest, DragBackToItsStartPixelLeavesTheParameterWhereTheT
     EXPECT_NEAR (s.getMinValue(), 200.0, grid);
     EXPECT_NEAR (value ("LOW_CUT_FREQ"), 200.0f, grid) << "the parameter ends where the thumb is";
     EXPECT_NEAR (band.lowFrequencyKnob->slider->getValue(), 200.0, grid);
-    EXPECT_EQ (undo().getCurrentTransactionName(), "'Low-Cut: 200 --> 200 Hz'");
-    EXPECT_EQ (widgets.undoControl.getHelpText(), "Undo 'Low-Cut: 200 --> 200 Hz'");
+
+    // No message arrived during the drag, so the history recorded none of its moves: there is no
+    // step, and UNDO offers none.
+    EXPECT_FALSE (undo().canUndo());
+    EXPECT_EQ (undo().getCurrentTransactionName(), "");
+    EXPECT_EQ (widgets.undoControl.getHelpText(), "");
 
     // A low-cut above the high-cut holds the left thumb at the right one; the next press on the
     // band copies the thumbs back, and the step names what the parameter did.
@@ -561,4 +565,31 @@ TEST_F (ParameterControlTest, LabelEditorsTakeSixteenDigitsPointsAndMinusSigns)
 
     EXPECT_NEAR (value ("LOW_CUT_FREQ"), 200.0f, grid);
     EXPECT_NEAR (value ("HIGH_CUT_FREQ"), 2000.0f, grid);
+}
+
+// Presses inside an open label editor belong to the editor: a right click opens its own menu and
+// no slope menu, a double-click selects a word rather than starting a band edit, and a drag
+// selects text without touching the other label.
+TEST_F (ParameterControlTest, EventsInsideAnOpenLabelEditorAreTheEditorsOwn)
+{
+    Band band (processor.get());
+    auto& editor = band.openEditor (*band.lowLabel);
+    typeKeys (editor, "35");
+    makePresetCurrent ("Deep", 77);
+
+    const juce::Point<float> inside (10.0f, 5.0f);
+    band.mouseDown (mouseEventAt (editor, inside, rightButton, 1, inside));
+    EXPECT_EQ (band.shownFor, nullptr) << "a slope menu opened over the editor's own";
+
+    band.mouseDoubleClick (mouseEventAt (editor, inside, leftButton, 2, inside));
+    EXPECT_TRUE (processor->presetManager->presetIsUnmodified) << "a double-click inside the editor was a band edit";
+
+    band.mouseDrag (mouseEventAt (editor, inside.translated (8.0f, 0.0f), leftButton, 1, inside));
+    EXPECT_EQ (band.highLabel->getText(), "(Off) HIGH-CUT");
+
+    ASSERT_TRUE (band.lowLabel->isBeingEdited());
+    EXPECT_EQ (editor.getText(), "35");
+    confirm (*band.lowLabel);
+    settle();
+    EXPECT_NEAR (value ("LOW_CUT_FREQ"), 35.0f, grid);
 }

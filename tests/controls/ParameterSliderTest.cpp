@@ -1,6 +1,7 @@
 #include "ParameterControlFixture.h"
 
 #include "controls/CRVParameterSlider.h"
+#include "support/GestureRecorder.h"
 
 namespace
 {
@@ -186,8 +187,9 @@ TEST_F (ParameterControlTest, TypedTextsClampOrAreRefused)
         typeIntoLabel (knob, text);
         settle();
         EXPECT_FLOAT_EQ (value ("ATTACK"), 20000.0f) << text;
-        EXPECT_EQ (undo().getCurrentTransactionName(), "'Attack: 20000 --> 20000 ms'") << text;
         EXPECT_FALSE (undo().canUndo()) << "a refused text records nothing: " << text;
+        EXPECT_EQ (undo().getCurrentTransactionName(), "") << "and names nothing: " << text;
+        EXPECT_EQ (widgets.undoControl.getHelpText(), "Undo 'Attack: 5 --> 20000 ms'") << text;
         EXPECT_FALSE (processor->presetManager->presetIsUnmodified);
     }
 
@@ -213,10 +215,12 @@ TEST_F (ParameterControlTest, EditorStartsWithTheBareValue)
     ASSERT_TRUE (label.isBeingEdited());
     EXPECT_EQ (label.getCurrentTextEditor()->getText(), "5.0");
 
-    // Confirming unchanged text differs from the label's "ATTACK", so it is an edit that ends
-    // where it started.
+    // Confirming unchanged text differs from the label's "ATTACK", so it is an edit; it ends
+    // where it started, so it makes no step and names nothing.
     label.hideEditor (false);
-    EXPECT_EQ (undo().getCurrentTransactionName(), "'Attack: 5 --> 5 ms'");
+    EXPECT_FALSE (undo().canUndo());
+    EXPECT_EQ (undo().getCurrentTransactionName(), "");
+    EXPECT_EQ (widgets.undoControl.getHelpText(), "");
 
     // A popup-menu double-click or one beside the label opens nothing.
     label.mouseDoubleClick (mouseEventAt (label, { 35, 5 }, rightButton, 2));
@@ -403,5 +407,41 @@ TEST_F (ParameterControlTest, SliderStyleFollowsTheRegistry)
         registry().sliderStyle = style;
         Knob knob (processor.get(), attack);
         EXPECT_EQ (knob.slider->getSliderStyle(), expected) << style;
+    }
+}
+
+// A host may close the editor while a button is still held on a knob: the drag ends as a release
+// ends it, while the knob's parts still exist.
+TEST_F (ParameterControlTest, ADeletedKnobEndsItsHeldDragAsAReleaseDoes)
+{
+    struct Case { int row; const char* id; juce::ModifierKeys button; float dy; };
+    const Case cases[] = { { attack, "ATTACK", leftButton, -40.0f }, { tone, "TONE", rightButton, -80.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        makePresetCurrent ("Deep", 77);
+        const auto before = value (c.id);
+        GestureRecorder edits (*processor->parameterState.getParameter (c.id));
+
+        auto knob = std::make_unique<Knob> (processor.get(), c.row);
+        auto& s = *knob->slider;
+        const juce::Point<float> start (35.0f, 35.0f);
+        s.mouseDown (mouseEventAt (s, start, c.button, 1, start));
+        const auto move = mouseEventAt (s, start.translated (0.0f, c.dy), c.button, 1, start);
+        s.mouseDrag (move);
+        knob->mouseDrag (move);
+        ASSERT_EQ (edits.folded(), "Bv");
+        const auto end = value (c.id);
+        ASSERT_NE (end, before);
+
+        knob.reset();
+        EXPECT_EQ (edits.folded(), "BvE");
+        EXPECT_EQ (undo().getUndoDescription(), "'" + CRVParameterTitle[c.row] + ": " + CRVParameterSlider::undoValueText (before, c.row)
+                                                    + " --> " + CRVParameterSlider::undoValueText (end, c.row) + " " + CRVParameterSuffix[c.row] + "'");
+        EXPECT_FALSE (processor->presetManager->presetIsUnmodified);
+
+        settle();
+        EXPECT_EQ (edits.folded(), "BvE");
     }
 }

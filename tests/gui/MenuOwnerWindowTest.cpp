@@ -1,9 +1,13 @@
 #include "controls/CRVParameterDoubleSlider.h"
+#include "controls/CRVParameterSlider.h"
+#include "panels/CRVLogo.h"
 #include "panels/CRVPluginPanel.h"
 #include "panels/CRVPresetDisplay.h"
 #include "panels/MainSection.h"
+#include "panels/MasterSection.h"
 #include "panels/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "state/CRVControllerManager.h"
 #include "support/ComponentSearch.h"
 #include "support/GestureRecorder.h"
 #include "XErrorHandler.h"
@@ -42,6 +46,9 @@ int numVisibleMenuWindows()
 
     return count;
 }
+
+const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
+const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };
 
 /** The editor in a real window; mouse events reach it through its window, as the X server's do. */
 struct WindowedEditor
@@ -114,14 +121,57 @@ struct WindowedEditor
         return findComponent<CRVPluginPanel> (*editor)->getMainSection().getBandControl();
     }
 
+    CRVParameterSlider& toneKnob()
+    {
+        return findComponent<CRVPluginPanel> (*editor)->getMainSection().getToneKnob();
+    }
+
+    /** Opens a label's editor with a double-click on it; true when the editor has the keyboard
+        focus to type into. */
+    bool openLabelEditor (juce::Label& label)
+    {
+        const auto centre = label.getLocalBounds().getCentre().toFloat();
+        click (label, centre, left);
+        click (label, centre, left);
+        runMessageLoopFor (100);
+
+        auto* textEditor = label.getCurrentTextEditor();
+        return textEditor != nullptr && textEditor->hasKeyboardFocus (true);
+    }
+
+    void type (const juce::String& text)
+    {
+        for (auto c : text)
+            editor->getPeer()->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+
+        runMessageLoopFor (50);
+    }
+
+    void press (int keyCode)
+    {
+        editor->getPeer()->handleKeyPress (juce::KeyPress (keyCode));
+        runMessageLoopFor (200);
+    }
+
+    /** Sets a parameter as the host does, in its own units. */
+    void setFromHost (const juce::String& id, float userValue)
+    {
+        auto* p = processor.parameterState.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (userValue));
+        runMessageLoopFor (200);
+    }
+
     juce::AudioProcessorParameter& parameter (const juce::String& id)
     {
         return *processor.parameterState.getParameter (id);
     }
+
+    juce::String undoHelpText() const
+    {
+        return processor.controllerManager->undoButton->getParentComponent()->getHelpText();
+    }
 };
 
-const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
-const juce::ModifierKeys right { juce::ModifierKeys::rightButtonModifier };
 } // namespace
 
 // The preset box's menu and the band's slope menus are shown without blocking; a host may close
@@ -204,7 +254,19 @@ TEST (BandWindow, DragsAndDoubleClicksThroughTheWindow)
     EXPECT_NEAR (lowValue(), 200.0f, 0.01f);
     EXPECT_NEAR (slider.getMinValue(), 200.0, 0.01);
     EXPECT_EQ (low.folded(), "BvE");
-    EXPECT_EQ (window.processor.undoManager.getCurrentTransactionName(), "'Low-Cut: 200 --> 200 Hz'");
+
+    // The drag is a step where the history recorded one of its moves on the way; UNDO offers
+    // exactly what the history holds.
+    auto& history = window.processor.undoManager;
+    if (history.canUndo())
+    {
+        EXPECT_EQ (history.getUndoDescription(), "'Low-Cut: 200 --> 200 Hz'");
+        EXPECT_EQ (window.undoHelpText(), "Undo 'Low-Cut: 200 --> 200 Hz'");
+    }
+    else
+    {
+        EXPECT_EQ (window.undoHelpText(), "");
+    }
 
     // The high thumb dragged far beyond the window and released there.
     const juce::Point<float> highThumb (slider.getPositionOfValue (slider.getMaxValue()), y);
@@ -284,6 +346,150 @@ TEST (BandWindow, ALabelEditorKeepsWhatIsTypedUntilReturn)
         EXPECT_FALSE (label.isBeingEdited());
         EXPECT_NEAR (window.processor.parameterState.getRawParameterValue ("LOW_CUT_FREQ")->load(), 350.0f, 0.01f);
         EXPECT_EQ (window.processor.undoManager.getCurrentTransactionName(), "'Low-Cut: 500 --> 350 Hz'");
+    }
+
+    EXPECT_TRUE (judged) << "the editor never had the keyboard focus";
+}
+
+// A right click inside an open label editor is that editor's: its Cut/Copy/Paste menu opens
+// alone, what is typed stays until Return, and the menu goes when the editor closes.
+TEST (BandWindow, ARightClickInsideALabelEditorOpensOnlyItsMenu)
+{
+    const int errorsBefore = xerrors::count.load();
+    bool judged = false;
+
+    for (int round = 0; round < 4 && ! judged; ++round)
+    {
+        WindowedEditor window;
+
+        if (! window.takeFocus())
+            continue;
+
+        auto& band = window.band();
+        auto& label = *band.lowLabel;
+        band.menuOrder = -1;
+
+        if (! window.openLabelEditor (label))
+            continue; // no focus to type into: nothing to judge
+
+        window.type ("35");
+        auto* textEditor = label.getCurrentTextEditor();
+        window.click (*textEditor, textEditor->getLocalBounds().getCentre().toFloat(), right);
+        runMessageLoopFor (100);
+
+        if (numVisibleMenuWindows() == 0)
+            continue; // the menu closed on its own (an X server quirk): nothing to judge
+
+        judged = true;
+        EXPECT_EQ (numVisibleMenuWindows(), 1) << "one menu, the editor's";
+        EXPECT_EQ (band.menuOrder, -1) << "no slope menu";
+
+        // The menu goes without a pick; the editor keeps its text and applies it on Return.
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessageLoopFor (100);
+        ASSERT_TRUE (label.isBeingEdited());
+        EXPECT_EQ (label.getCurrentTextEditor()->getText(), "35");
+
+        window.editor->getPeer()->grabFocus();
+        label.getCurrentTextEditor()->grabKeyboardFocus();
+        window.press (juce::KeyPress::returnKey);
+        EXPECT_FALSE (label.isBeingEdited());
+        EXPECT_NEAR (window.processor.parameterState.getRawParameterValue ("LOW_CUT_FREQ")->load(), 35.0f, 0.01f);
+
+        // The editor's menu open when the host closes the editor.
+        if (window.openLabelEditor (label))
+        {
+            auto* reopened = label.getCurrentTextEditor();
+            window.click (*reopened, reopened->getLocalBounds().getCentre().toFloat(), right);
+            runMessageLoopFor (100);
+            const auto menuWasOpen = numVisibleMenuWindows() == 1;
+
+            window.close();
+            runMessageLoopFor (300);
+
+            if (menuWasOpen)
+            {
+                EXPECT_EQ (numModalComponents(), 0) << "the menu outlived the editor";
+                EXPECT_EQ (numVisibleMenuWindows(), 0) << "the menu outlived the editor";
+            }
+
+            EXPECT_NEAR (window.processor.parameterState.getRawParameterValue ("LOW_CUT_FREQ")->load(), 35.0f, 0.01f)
+                << "closing the editor applied nothing";
+        }
+    }
+
+    EXPECT_TRUE (judged) << "the menu never stayed open";
+    EXPECT_EQ (xerrors::count.load(), errorsBefore);
+}
+
+// A label editor closed without a new value (Escape, or Return on the label's own text) shows
+// the value as it is now, though the host moved it while the editor was open, with the pointer
+// still on the label; with the pointer gone, the label is back at rest.
+TEST (LabelWindow, AnEditorClosedWithoutAValueShowsWhatIsCurrent)
+{
+    enum Control { band, tone, level };
+
+    struct Case
+    {
+        Control control;
+        const char* id;
+        float outside;
+        int key;
+        bool pointerStays;
+        const char* shown;
+    };
+
+    const Case cases[] = {
+        { band, "LOW_CUT_FREQ", 500.0f, juce::KeyPress::escapeKey, true, "500.0 Hz" },
+        { band, "LOW_CUT_FREQ", 900.0f, juce::KeyPress::escapeKey, false, "LOW-CUT (Off)" },
+        { tone, "TONE", 3.0f, juce::KeyPress::escapeKey, true, "+3.0 dB/Oct" },
+        { tone, "TONE", -3.0f, juce::KeyPress::escapeKey, false, "TONE" },
+        // Level's label shows the bare value, as its editor does: Return applies nothing.
+        { level, "GAIN", 6.0f, juce::KeyPress::returnKey, true, "6.0" },
+        { level, "GAIN", 7.0f, juce::KeyPress::returnKey, false, "LEVEL" },
+    };
+
+    bool judged = false;
+
+    for (int round = 0; round < 4 && ! judged; ++round)
+    {
+        WindowedEditor window;
+
+        if (! window.takeFocus())
+            continue;
+
+        auto& body = *findComponent<CRVPluginPanel> (*window.editor);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.id) + " to " + juce::String (c.outside)
+                          + (c.key == juce::KeyPress::escapeKey ? ", Escape" : ", Return")
+                          + (c.pointerStays ? ", pointer over" : ", pointer away"));
+
+            auto& label = c.control == band ? static_cast<juce::Label&> (*body.getMainSection().getBandControl().lowLabel)
+                        : c.control == tone ? static_cast<juce::Label&> (*body.getMainSection().getToneKnob().label)
+                                            : static_cast<juce::Label&> (*body.getMasterSection().getLevelKnob().label);
+
+            if (! window.openLabelEditor (label))
+                break; // no focus to type into: nothing to judge
+
+            judged = true;
+            window.setFromHost (c.id, c.outside);
+            ASSERT_TRUE (label.isBeingEdited()) << "the host's value closed the editor";
+
+            if (! c.pointerStays)
+            {
+                auto& logo = body.getMainSection().getLogo();
+                window.mouse (logo, logo.getLocalBounds().getCentre().toFloat(), {});
+                runMessageLoopFor (100);
+            }
+
+            window.press (c.key);
+            EXPECT_FALSE (label.isBeingEdited());
+            EXPECT_EQ (label.getText(), c.shown);
+            EXPECT_NEAR (window.processor.parameterState.getRawParameterValue (c.id)->load(), c.outside, 0.01f)
+                << "nothing was applied";
+        }
     }
 
     EXPECT_TRUE (judged) << "the editor never had the keyboard focus";

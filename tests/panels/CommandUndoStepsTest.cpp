@@ -1,5 +1,8 @@
 #include "controls/CRVArrowButton.h"
+#include "controls/CRVParameterDoubleSlider.h"
 #include "panels/CRVBottomPanel.h"
+#include "panels/CRVPluginPanel.h"
+#include "panels/MainSection.h"
 #include "support/HeaderTestFixture.h"
 
 // Commands follow each other at a person's speed: no message loop runs between them, so the
@@ -147,4 +150,75 @@ TEST_F (CommandUndoSteps, SaveKeepsThePresetForOlderSteps)
     EXPECT_FLOAT_EQ (valueOf ("GAIN"), 6.0f);
     EXPECT_EQ (box().getText(), "Pads");
     EXPECT_FALSE (saveEnabled());
+}
+
+// An edit through a control that changes nothing makes no step: after an UNDO, the step before
+// stays the one UNDO offers and the undone one stays the one REDO offers.
+TEST_F (CommandUndoSteps, ControlEditsThatChangeNothingKeepUndoAndRedo)
+{
+    editParameter ("GAIN", 6.0f);
+    editParameter ("GAIN", 5.0f);
+    undo();
+    ASSERT_EQ (undoText(), "Undo 'Level: 8 --> 6'");
+    ASSERT_EQ (redoText(), "Redo 'Level: 6 --> 5'");
+
+    auto knob = [this] (const juce::String& id) -> juce::Slider&
+    {
+        for (auto* control : registry().parameterControls)
+            if (control->getComponentID() == id)
+                if (auto* k = dynamic_cast<CRVParameterSlider*> (control))
+                    return *k->slider;
+
+        ADD_FAILURE() << "no knob for " << id;
+        static juce::Slider none;
+        return none;
+    };
+
+    const auto press = [] (juce::Slider& s, juce::ModifierKeys buttons, int clicks)
+    {
+        const auto centre = s.getLocalBounds().getCentre().toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre, buttons,
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &s, &s, now,
+                                 centre, now, clicks, false);
+    };
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier), right (juce::ModifierKeys::rightButtonModifier);
+    auto& band = *findComponent<CRVPluginPanel> (*editor)->getMainSection().getBandControl().bandSlider;
+
+    struct Case { const char* what; juce::Slider& slider; juce::ModifierKeys button; bool doubleClick; };
+    const Case cases[] = {
+        { "Tone, left click", knob ("TONE"), left, false },
+        { "Tone, right click", knob ("TONE"), right, false },
+        { "Level, left click", knob ("GAIN"), left, false },
+        { "Attack, right click", knob ("ATTACK"), right, false },
+        { "Release at its default, double-click", knob ("RELEASE"), left, true },
+        { "band, left click", band, left, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto e = press (c.slider, c.button, c.doubleClick ? 2 : 1);
+
+        if (c.doubleClick)
+        {
+            c.slider.mouseDoubleClick (e);
+        }
+        else
+        {
+            c.slider.mouseDown (e);
+            c.slider.mouseUp (e);
+        }
+
+        EXPECT_EQ (undoText(), "Undo 'Level: 8 --> 6'");
+        EXPECT_EQ (redoText(), "Redo 'Level: 6 --> 5'");
+        EXPECT_TRUE (undoEnabled());
+        EXPECT_TRUE (redoEnabled());
+        EXPECT_EQ (processor->undoManager.getRedoDescription(), "'Level: 6 --> 5'");
+        EXPECT_EQ (undoSteps(), juce::StringArray ("'Level: 8 --> 6'"));
+    }
+
+    redo();
+    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 5.0f);
 }

@@ -126,6 +126,19 @@ bool HeaderTestFixture::undoEnabled() const
     return button != nullptr && button->isEnabled();
 }
 
+juce::String HeaderTestFixture::redoText() const
+{
+    auto* button = registry().redoButton;
+    return button != nullptr && button->getParentComponent() != nullptr ? button->getParentComponent()->getHelpText()
+                                                                          : juce::String();
+}
+
+bool HeaderTestFixture::redoEnabled() const
+{
+    auto* button = registry().redoButton;
+    return button != nullptr && button->isEnabled();
+}
+
 juce::StringArray HeaderTestFixture::undoSteps() const
 {
     return processor->undoManager.getUndoDescriptions();

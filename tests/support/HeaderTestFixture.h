@@ -56,6 +56,8 @@ protected:
     bool saveEnabled() const { return header().saveButton->innerButton->isEnabled(); }
     juce::String undoText() const;
     bool undoEnabled() const;
+    juce::String redoText() const;
+    bool redoEnabled() const;
 
     juce::String identityName() const { return processor->presetValueTree.getProperty ("Preset File Name"); }
     int identityID() const { return processor->presetValueTree.getProperty ("Preset File ID"); }

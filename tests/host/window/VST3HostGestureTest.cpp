@@ -7,8 +7,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <memory>
+
 // The editor embedded in a host's window, edited with the pointer of the X server: what the host
-// learns of a band drag comes through the edit controller's component handler only.
+// learns of an edit comes through the edit controller's component handler only.
 namespace
 {
 juce::File getBundle()
@@ -20,6 +22,8 @@ void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+constexpr unsigned int leftButton = 1, rightButton = 3;
 
 /** The X server's pointer, moved and pressed as a user would. */
 struct ServerPointer
@@ -38,11 +42,17 @@ struct ServerPointer
         runMessageLoopFor (40);
     }
 
-    void button (bool down)
+    void button (bool down, unsigned int which = leftButton)
     {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        XTestFakeButtonEvent (display, which, down ? True : False, CurrentTime);
         XSync (display, False);
         runMessageLoopFor (40);
+    }
+
+    bool hasXTest() const
+    {
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        return display != nullptr && XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
     }
 
     Display* display;
@@ -56,69 +66,228 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instan
 
     return nullptr;
 }
-} // namespace
 
-TEST (VST3HostWindow, TheHostSeesOneEditPairPerParameterOfABandDrag)
+/** The built bundle loaded as a host loads it, with its editor in a window of the host. */
+class HostedEditor : public ::testing::Test
 {
-    ServerPointer pointer;
-    ASSERT_NE (pointer.display, nullptr) << "no X server";
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    ASSERT_TRUE (XTestQueryExtension (pointer.display, &eventBase, &errorBase, &major, &minor));
-
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, getBundle().getFullPathName());
-    ASSERT_EQ (descriptions.size(), 1);
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
-    ASSERT_NE (instance, nullptr) << error;
-
-    auto* low = parameterNamed (*instance, "Low-Cut Frequency");
-    auto* high = parameterNamed (*instance, "High-Cut Frequency");
-    ASSERT_NE (low, nullptr);
-    ASSERT_NE (high, nullptr);
-    const auto lowBefore = low->getValue();
-
+protected:
+    void SetUp() override
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_TRUE (pointer.hasXTest()) << "no X server with XTest";
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+        format.findAllTypesForFile (descriptions, getBundle().getFullPathName());
+        ASSERT_EQ (descriptions.size(), 1);
+
+        juce::String error;
+        instance = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+        ASSERT_NE (instance, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        closeEditor();
+        runMessageLoopFor (100);
+        instance.reset();
+    }
+
+    void openEditor()
+    {
+        editor.reset (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         editor->setTopLeftPosition (40, 40);
 
         // The editor was made through the host interface with Xlib's default error handling; the
         // top-level window this test puts it in stands where a host's window would, and without a
         // window manager JUCE's property requests on it fail harmlessly until it is gone.
-        auto handler = std::make_unique<xerrors::ScopedHandler>();
+        handler = std::make_unique<xerrors::ScopedHandler>();
         editor->addToDesktop (0);
         editor->setVisible (true);
         runMessageLoopFor (1000);
+    }
 
-        GestureRecorder lowEdits (*low), highEdits (*high);
+    /** Closes the editor as a host does, whatever the pointer is doing. */
+    void closeEditor()
+    {
+        if (editor != nullptr)
+        {
+            instance->editorBeingDeleted (editor.get());
+            editor.reset();
+        }
 
-        // The band's track at the default size: a press at its left end grabs the low thumb where
-        // it stands, and a drag moves it by the pointer's travel.
-        const auto origin = editor->getScreenPosition();
-        const auto press = origin + juce::Point<int> (28, 290);
-        pointer.moveTo (press);
-        pointer.button (true);
-
-        for (int dx = 10; dx <= 40; dx += 10)
-            pointer.moveTo (press + juce::Point<int> (dx, 0));
-
-        // Released far below the editor's window.
-        pointer.moveTo (press + juce::Point<int> (40, 500));
-        pointer.button (false);
-        runMessageLoopFor (300);
-
-        EXPECT_GT (low->getValue(), lowBefore) << "the drag reached the plug-in";
-        EXPECT_EQ (lowEdits.folded(), "BvE");
-        EXPECT_EQ (highEdits.folded(), "");
-
-        instance->editorBeingDeleted (editor.get());
-        editor.reset();
         handler.reset();
     }
 
+    /** A point of the editor, in its coordinates at the default size, on the screen. */
+    juce::Point<int> onScreen (juce::Point<int> inEditor) const
+    {
+        return editor->getScreenPosition() + inEditor;
+    }
+
+    ServerPointer pointer;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<xerrors::ScopedHandler> handler;
+};
+
+/** The centres of the knobs' sliders in the editor at its default size (500 x 346). */
+struct KnobCase
+{
+    const char* parameterName;
+    juce::Point<int> centre;
+};
+
+const KnobCase knobs[] = {
+    { "Tone", { 80, 150 } },
+    { "Level", { 426, 169 } },
+    { "Attack", { 398, 276 } },
+    { "Release", { 456, 276 } },
+};
+} // namespace
+
+TEST_F (HostedEditor, TheHostSeesOneEditPairPerParameterOfABandDrag)
+{
+    auto* low = parameterNamed (*instance, "Low-Cut Frequency");
+    auto* high = parameterNamed (*instance, "High-Cut Frequency");
+    ASSERT_NE (low, nullptr);
+    ASSERT_NE (high, nullptr);
+    const auto lowBefore = low->getValue();
+
+    openEditor();
+    GestureRecorder lowEdits (*low), highEdits (*high);
+
+    // The band's track at the default size: a press at its left end grabs the low thumb where
+    // it stands, and a drag moves it by the pointer's travel.
+    const auto press = onScreen ({ 28, 290 });
+    pointer.moveTo (press);
+    pointer.button (true);
+
+    for (int dx = 10; dx <= 40; dx += 10)
+        pointer.moveTo (press + juce::Point<int> (dx, 0));
+
+    // Released far below the editor's window.
+    pointer.moveTo (press + juce::Point<int> (40, 500));
+    pointer.button (false);
+    runMessageLoopFor (300);
+
+    EXPECT_GT (low->getValue(), lowBefore) << "the drag reached the plug-in";
+    EXPECT_EQ (lowEdits.folded(), "BvE");
+    EXPECT_EQ (highEdits.folded(), "");
+}
+
+// A host closes the editor when it likes: on a close shortcut, a project close, a plug-in removal,
+// also while a mouse button is still held on a control. The host lives on and every gesture it
+// was told of ends.
+TEST_F (HostedEditor, ClosingTheEditorDuringAKnobDragEndsItsGesture)
+{
+    for (const auto button : { leftButton, rightButton })
+    {
+        for (const auto& knob : knobs)
+        {
+            SCOPED_TRACE (juce::String (knob.parameterName) + (button == leftButton ? ", left button" : ", right button"));
+            auto* parameter = parameterNamed (*instance, knob.parameterName);
+            ASSERT_NE (parameter, nullptr);
+            const auto before = parameter->getValue();
+
+            openEditor();
+            GestureRecorder edits (*parameter);
+
+            // Upwards with the left button, back down with the right one, each far enough for
+            // Tone's next snap point.
+            const auto press = onScreen (knob.centre);
+            const auto step = juce::Point<int> (0, button == leftButton ? -15 : 15);
+            pointer.moveTo (press);
+            pointer.button (true, button);
+
+            for (int i = 1; i <= 5; ++i)
+                pointer.moveTo (press + step * i);
+
+            EXPECT_NE (parameter->getValue(), before) << "the drag reached the plug-in";
+            EXPECT_EQ (edits.folded(), "Bv");
+
+            closeEditor();
+            runMessageLoopFor (200);
+            EXPECT_EQ (edits.folded(), "BvE");
+
+            // The button comes up where no editor is any more.
+            pointer.button (false, button);
+            runMessageLoopFor (100);
+            EXPECT_EQ (edits.folded(), "BvE");
+        }
+    }
+}
+
+TEST_F (HostedEditor, ClosingTheEditorDuringABandDragEndsItsGesture)
+{
+    auto* low = parameterNamed (*instance, "Low-Cut Frequency");
+    auto* high = parameterNamed (*instance, "High-Cut Frequency");
+    ASSERT_NE (low, nullptr);
+    ASSERT_NE (high, nullptr);
+    const auto lowBefore = low->getValue();
+
+    openEditor();
+    GestureRecorder lowEdits (*low), highEdits (*high);
+
+    const auto press = onScreen ({ 28, 290 });
+    pointer.moveTo (press);
+    pointer.button (true);
+
+    for (int dx = 10; dx <= 40; dx += 10)
+        pointer.moveTo (press + juce::Point<int> (dx, 0));
+
+    EXPECT_GT (low->getValue(), lowBefore) << "the drag reached the plug-in";
+    EXPECT_EQ (lowEdits.folded(), "Bv");
+
+    closeEditor();
+    runMessageLoopFor (200);
+    pointer.button (false);
     runMessageLoopFor (100);
-    instance.reset();
+
+    EXPECT_EQ (lowEdits.folded(), "BvE");
+    EXPECT_EQ (highEdits.folded(), "");
+
+    // The plug-in goes on as before: a new editor edits as the first one did.
+    const auto afterClose = low->getValue();
+    openEditor();
+    pointer.moveTo (press);
+    pointer.button (true);
+    pointer.moveTo (press + juce::Point<int> (20, 0));
+    pointer.button (false);
+    runMessageLoopFor (300);
+
+    EXPECT_NE (low->getValue(), afterClose);
+    EXPECT_EQ (lowEdits.folded(), "BvEBvE");
+}
+
+// The Gate switches on the release of its button: held when the editor goes, it never switches.
+TEST_F (HostedEditor, ClosingTheEditorWhileTheGateIsHeldChangesNothing)
+{
+    auto* gate = parameterNamed (*instance, "Gate");
+    ASSERT_NE (gate, nullptr);
+    const auto before = gate->getValue();
+
+    openEditor();
+    GestureRecorder edits (*gate);
+
+    const auto press = onScreen ({ 427, 112 });
+    pointer.moveTo (press);
+    pointer.button (true);
+    closeEditor();
+    runMessageLoopFor (200);
+    pointer.button (false);
+    runMessageLoopFor (100);
+
+    EXPECT_EQ (gate->getValue(), before);
+    EXPECT_EQ (edits.folded(), "");
+
+    // The same press and release in a new editor does switch it, as one complete gesture.
+    openEditor();
+    pointer.moveTo (press);
+    pointer.button (true);
+    pointer.button (false);
+    runMessageLoopFor (300);
+
+    EXPECT_NE (gate->getValue(), before) << "the press reached the Gate";
+    EXPECT_EQ (edits.folded(), "BvE");
 }
