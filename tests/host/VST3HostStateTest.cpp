@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
+#include "host/HostPresetFiles.h"
 #include "processor/CRVHostProgramReads.h"
 
 #include <cmath>
@@ -10,24 +11,6 @@
 
 namespace
 {
-juce::File presetFolder()
-{
-    return juce::File (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
-                       + "/Application Support/Corvane/HissGarden/presets");
-}
-
-/** A preset file as the plug-in writes it, with a Tone value of its own. */
-void writePreset (const juce::String& name, double tone)
-{
-    juce::XmlElement root ("crv");
-    root.createNewChildElement ("metadata");
-    root.createNewChildElement ("program")->setAttribute ("TONE", tone);
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (root, block);
-    presetFolder().createDirectory();
-    presetFolder().getChildFile (name + ".crvhgpreset").replaceWithData (block.getData(), block.getSize());
-}
-
 /** The host's state blob around a component state of our choosing. */
 juce::MemoryBlock hostStateAround (const juce::MemoryBlock& componentState)
 {

@@ -12,6 +12,7 @@
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <public.sdk/source/common/memorystream.h>
 
+#include "host/HostPresetFiles.h"
 #include "processor/CRVHostProgramReads.h"
 
 #include <cstring>
@@ -20,24 +21,6 @@
 namespace
 {
 using namespace Steinberg;
-
-juce::File presetFolder()
-{
-    return juce::File (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
-                       + "/Application Support/Corvane/HissGarden/presets");
-}
-
-/** A preset file as the plug-in writes it, with a Tone value of its own. */
-void writePreset (const juce::String& name, double tone)
-{
-    juce::XmlElement root ("crv");
-    root.createNewChildElement ("metadata");
-    root.createNewChildElement ("program")->setAttribute ("TONE", tone);
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (root, block);
-    presetFolder().createDirectory();
-    presetFolder().getChildFile (name + ".crvhgpreset").replaceWithData (block.getData(), block.getSize());
-}
 
 /** The bundle's module, loaded once for the whole program, as a host keeps it. */
 IPluginFactory* factory()

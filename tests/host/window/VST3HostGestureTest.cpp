@@ -125,6 +125,21 @@ protected:
         return editor->getScreenPosition() + inEditor;
     }
 
+    /** Presses at the left end of the band's track at the default size, which grabs the low
+        thumb where it stands, and drags it right by the pointer's travel, still held; returns
+        where the press was. */
+    juce::Point<int> holdLowThumbDraggedRight()
+    {
+        const auto press = onScreen ({ 28, 290 });
+        pointer.moveTo (press);
+        pointer.button (true);
+
+        for (int dx = 10; dx <= 40; dx += 10)
+            pointer.moveTo (press + juce::Point<int> (dx, 0));
+
+        return press;
+    }
+
     ServerPointer pointer;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -157,14 +172,7 @@ TEST_F (HostedEditor, TheHostSeesOneEditPairPerParameterOfABandDrag)
     openEditor();
     GestureRecorder lowEdits (*low), highEdits (*high);
 
-    // The band's track at the default size: a press at its left end grabs the low thumb where
-    // it stands, and a drag moves it by the pointer's travel.
-    const auto press = onScreen ({ 28, 290 });
-    pointer.moveTo (press);
-    pointer.button (true);
-
-    for (int dx = 10; dx <= 40; dx += 10)
-        pointer.moveTo (press + juce::Point<int> (dx, 0));
+    const auto press = holdLowThumbDraggedRight();
 
     // Released far below the editor's window.
     pointer.moveTo (press + juce::Point<int> (40, 500));
@@ -229,12 +237,7 @@ TEST_F (HostedEditor, ClosingTheEditorDuringABandDragEndsItsGesture)
     openEditor();
     GestureRecorder lowEdits (*low), highEdits (*high);
 
-    const auto press = onScreen ({ 28, 290 });
-    pointer.moveTo (press);
-    pointer.button (true);
-
-    for (int dx = 10; dx <= 40; dx += 10)
-        pointer.moveTo (press + juce::Point<int> (dx, 0));
+    const auto press = holdLowThumbDraggedRight();
 
     EXPECT_GT (low->getValue(), lowBefore) << "the drag reached the plug-in";
     EXPECT_EQ (lowEdits.folded(), "Bv");
