@@ -42,7 +42,8 @@ bool readBinaryValues (const char* data, size_t size, Values& values)
         if (! juce::CharPointer_UTF8::isValidString (start, (int) (end - start)))
             return false;
 
-        text = juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
+        // Never reads past end, not even for an empty text at the very end of the data.
+        text = juce::String::fromUTF8 (start, (int) (end - start));
         return true;
     };
 

@@ -21,9 +21,10 @@
 // Restores through setStateInformation of 1 MiB documents full of attributes: one name repeated,
 // unique names in descending order (each a new entry at the front of the framework's string
 // pool), the same spread over as many elements as allowed, and as many attributes as the checks
-// let through, all naming a parameter (values padded with blanks, or with digits: reading a
-// number of 1 MiB of digits costs about as much as parsing the document, however many
-// attributes hold them). Reads of 1 MiB settings files, as a new instance reads
+// let through, all naming a parameter (values padded with blanks, or with digits: the framework's
+// number reading goes through every digit, so 1 MiB of digits costs about as much again as
+// parsing the document, however many attributes hold them; one Tone attribute of 1 MiB of digits
+// is measured for comparison). Reads of 1 MiB settings files, as a new instance reads
 // them: XML, binary and compressed binary, each with as many keys as fit and with as many as
 // allowed.
 namespace
@@ -87,7 +88,7 @@ namespace
     }
 
     //==============================================================================
-    enum class Attributes { repeated, uniqueDescending, uniqueDescendingSpread, atLimitNamingParameters, atLimitLongNumbers };
+    enum class Attributes { repeated, uniqueDescending, uniqueDescendingSpread, atLimitNamingParameters, atLimitLongNumbers, oneLongNumber };
 
     // A wrapped document of exactly the size cap whose bulk is attributes of the given kind.
     juce::MemoryBlock attributeDocument (Attributes kind)
@@ -134,6 +135,11 @@ namespace
 
                 break;
             }
+
+            case Attributes::oneLongNumber:
+                // For comparison: one Tone attribute whose number runs through the whole document.
+                body = "<program TONE=\"0.25" + std::string (room - 32, '0') + "\"/>";
+                break;
 
             case Attributes::atLimitNamingParameters:
             case Attributes::atLimitLongNumbers:
@@ -192,6 +198,7 @@ namespace
     void BM_Restore_UniqueDescendingNamesSpread (benchmark::State& state)  { runRestore (state, Attributes::uniqueDescendingSpread); }
     void BM_Restore_AttributesAtLimit (benchmark::State& state)            { runRestore (state, Attributes::atLimitNamingParameters); }
     void BM_Restore_AttributesAtLimitLongNumbers (benchmark::State& state) { runRestore (state, Attributes::atLimitLongNumbers); }
+    void BM_Restore_OneLongNumber (benchmark::State& state)                { runRestore (state, Attributes::oneLongNumber); }
 
     //==============================================================================
     enum class Form { xml, binary, compressed };
@@ -327,6 +334,7 @@ BENCHMARK (BM_Restore_UniqueDescendingNames)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Restore_UniqueDescendingNamesSpread)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Restore_AttributesAtLimit)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Restore_AttributesAtLimitLongNumbers)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Restore_OneLongNumber)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Settings_Xml_ManyKeys)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Settings_Xml_KeysAtLimit)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Settings_Binary_ManyKeys)->Unit (benchmark::kMillisecond);

@@ -376,3 +376,53 @@ TEST_F (Settings, TheLastValueOfAKeyCounts)
     EXPECT_EQ (processor.propManager->sliderStyle, 2);
     EXPECT_TRUE (processor.propManager->randomLocks[4]);
 }
+
+TEST_F (Settings, BinaryTextsMayEndWithTheFile)
+{
+    // The framework's reader ends a text at a zero byte or at the end of the data; a count larger
+    // than the entries present reads those present.
+    const auto file = [] (const std::string& body, bool compressed)
+    {
+        juce::MemoryOutputStream out;
+        out.write (compressed ? "CPRP" : "PROP", 4);
+
+        if (compressed)
+        {
+            juce::GZIPCompressorOutputStream gzip (out);
+            gzip.write (body.data(), body.size());
+        }
+        else
+        {
+            out.write (body.data(), body.size());
+        }
+
+        return out.getMemoryBlock();
+    };
+
+    const std::string count ("\x05\x00\x00\x00", 4);
+
+    for (const auto& [what, body, style, keys] : std::vector<std::tuple<const char*, std::string, int, int>> {
+             { "value without its zero byte", count + std::string ("SLIDER_STYLE\0" "2", 14), 2, 1 },
+             { "key at the very end", count + std::string ("SLIDER_STYLE\0" "2\0" "K", 17), 2, 2 },
+             { "key and its zero byte at the very end", count + std::string ("SLIDER_STYLE\0" "1\0" "K\0", 18), 1, 2 },
+             { "nothing after the count", count, 3, 0 },
+             { "count cut short", std::string ("\x05\x00", 2), 3, 0 } })
+    {
+        for (const bool compressed : { false, true })
+        {
+            const auto bytes = file (body, compressed);
+            productFolder().createDirectory();
+            ASSERT_TRUE (settingsFile().replaceWithData (bytes.getData(), bytes.getSize()));
+            CRVHissGardenAudioProcessor processor;
+
+            EXPECT_EQ (processor.propManager->sliderStyle, style) << what << compressed;
+            EXPECT_EQ (processor.propManager->settingsFile->getAllProperties().size(), keys) << what << compressed;
+
+            // What the framework's own properties file reads from the same file.
+            juce::PropertiesFile::Options options;
+            options.doNotSave = true;
+            juce::PropertiesFile framework (settingsFile(), options);
+            EXPECT_EQ (framework.getAllProperties(), processor.propManager->settingsFile->getAllProperties()) << what << compressed;
+        }
+    }
+}
