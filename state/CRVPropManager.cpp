@@ -82,8 +82,8 @@ void readXmlValues (const juce::XmlElement& document, Values& values)
 }
 
 // The values of the settings file in any of its forms; none when it is missing, larger than a
-// document may be (expanded, for the compressed form), refused by the document checks, or
-// holding more keys than an XML settings file can.
+// document may be, expanding to more than maxExpandedBytes (the compressed form), refused by the
+// document checks, or holding more keys than an XML settings file can.
 Values readSettings (const juce::File& file)
 {
     Values values;
@@ -107,9 +107,9 @@ Values readSettings (const juce::File& file)
         juce::MemoryBlock expanded;
 
         // Taken up to one byte past the limit, so that a larger stream is seen as such.
-        gzip.readIntoMemoryBlock (expanded, (ssize_t) CRVDocumentReader::maxDocumentBytes + 1);
+        gzip.readIntoMemoryBlock (expanded, (ssize_t) CRVPropManager::maxExpandedBytes + 1);
 
-        if (expanded.getSize() > CRVDocumentReader::maxDocumentBytes)
+        if (expanded.getSize() > CRVPropManager::maxExpandedBytes)
             return {};
 
         if (! readBinaryValues (static_cast<const char*> (expanded.getData()), expanded.getSize(), values))

@@ -26,7 +26,7 @@
 // parsing the document, however many attributes hold them; one Tone attribute of 1 MiB of digits
 // is measured for comparison). Reads of 1 MiB settings files, as a new instance reads
 // them: XML, binary and compressed binary, each with as many keys as fit and with as many as
-// allowed.
+// allowed; and a compressed file of about 1 MiB itself.
 namespace
 {
     constexpr double goal = 3.0;
@@ -202,11 +202,13 @@ namespace
 
     //==============================================================================
     enum class Form { xml, binary, compressed };
+    enum class Shape { manyKeys, keysAtLimit, wholeFile };
 
-    // The binary properties form's body: the number of keys, then each key and value as
-    // zero-terminated text.
+    // The binary properties form's body of about bodyBytes: the number of keys, then each key and
+    // value as zero-terminated text. Values of random letters, which expanding takes one by one.
     juce::MemoryBlock binaryBody (int keys, size_t valueBytes, size_t bodyBytes)
     {
+        juce::Random random (18);
         juce::MemoryOutputStream body;
         body.writeInt (keys);
 
@@ -216,7 +218,10 @@ namespace
             body.write (key.data(), key.size());
             body.writeByte (0);
             body.writeByte ('1');
-            body.writeRepeatedByte ('0', valueBytes - 2);
+
+            for (size_t k = 2; k < valueBytes; ++k)
+                body.writeByte ((char) ('a' + random.nextInt (26)));
+
             body.writeByte (0);
         }
 
@@ -228,10 +233,14 @@ namespace
     }
 
     // A settings file of the given form: with manyKeys, as many keys as fit in the size cap;
-    // otherwise as many as allowed, with values long enough to reach it. For the compressed
-    // form it is the expanded body that reaches the cap.
-    juce::MemoryBlock settingsFile (Form form, bool manyKeys)
+    // otherwise as many as allowed, with values long enough to reach the cap. In the compressed
+    // form the expanded body is what reaches the cap (far beyond what it may expand to) or, with
+    // keysAtLimit, what it may expand to; with wholeFile, the compressed file itself is about
+    // the size of the cap.
+    juce::MemoryBlock settingsFile (Form form, Shape shape)
     {
+        const int keys = CRVPropManager::maxKeys;
+
         if (form == Form::xml)
         {
             const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
@@ -239,14 +248,13 @@ namespace
             const auto room = cap - head.size() - tail.size();
             std::string body;
 
-            if (manyKeys)
+            if (shape == Shape::manyKeys)
             {
                 for (int i = 0; body.size() + 40 < room; ++i)
                     body += "<VALUE name=\"" + (i == 0 ? std::string ("SLIDER_STYLE") : "K" + std::to_string (i)) + "\" val=\"1\"/>";
             }
             else
             {
-                const int keys = CRVPropManager::maxKeys;
                 const auto perKey = room / (size_t) keys;
 
                 for (int i = 0; i < keys; ++i)
@@ -263,9 +271,12 @@ namespace
             return { text.data(), text.size() };
         }
 
-        const auto bodyBytes = form == Form::binary ? cap - 4 : cap;
-        const auto body = manyKeys ? binaryBody ((int) (bodyBytes / 10), 2, bodyBytes)
-                                   : binaryBody (CRVPropManager::maxKeys, (bodyBytes - 4) / (size_t) CRVPropManager::maxKeys - 8, bodyBytes);
+        const auto bodyBytes = form == Form::binary ? cap - 4
+                             : shape == Shape::keysAtLimit ? CRVPropManager::maxExpandedBytes
+                             : shape == Shape::wholeFile ? cap * 3 / 2
+                             : cap;
+        const auto body = shape == Shape::manyKeys ? binaryBody ((int) (bodyBytes / 10), 2, bodyBytes)
+                                                   : binaryBody (keys, (bodyBytes - 4) / (size_t) keys - 8, bodyBytes);
 
         juce::MemoryOutputStream file;
 
@@ -284,9 +295,9 @@ namespace
         return file.getMemoryBlock();
     }
 
-    void runSettings (benchmark::State& state, Form form, bool manyKeys)
+    void runSettings (benchmark::State& state, Form form, Shape shape)
     {
-        const auto bytes = settingsFile (form, manyKeys);
+        const auto bytes = settingsFile (form, shape);
         const auto file = CRVPropManager::getSettingsFile();
         file.getParentDirectory().createDirectory();
         file.replaceWithData (bytes.getData(), bytes.getSize());
@@ -300,12 +311,13 @@ namespace
         file.deleteFile();
     }
 
-    void BM_Settings_Xml_ManyKeys (benchmark::State& state)               { runSettings (state, Form::xml, true); }
-    void BM_Settings_Xml_KeysAtLimit (benchmark::State& state)            { runSettings (state, Form::xml, false); }
-    void BM_Settings_Binary_ManyKeys (benchmark::State& state)            { runSettings (state, Form::binary, true); }
-    void BM_Settings_Binary_KeysAtLimit (benchmark::State& state)         { runSettings (state, Form::binary, false); }
-    void BM_Settings_Compressed_ManyKeys (benchmark::State& state)        { runSettings (state, Form::compressed, true); }
-    void BM_Settings_Compressed_KeysAtLimit (benchmark::State& state)     { runSettings (state, Form::compressed, false); }
+    void BM_Settings_Xml_ManyKeys (benchmark::State& state)               { runSettings (state, Form::xml, Shape::manyKeys); }
+    void BM_Settings_Xml_KeysAtLimit (benchmark::State& state)            { runSettings (state, Form::xml, Shape::keysAtLimit); }
+    void BM_Settings_Binary_ManyKeys (benchmark::State& state)            { runSettings (state, Form::binary, Shape::manyKeys); }
+    void BM_Settings_Binary_KeysAtLimit (benchmark::State& state)         { runSettings (state, Form::binary, Shape::keysAtLimit); }
+    void BM_Settings_Compressed_ManyKeys (benchmark::State& state)        { runSettings (state, Form::compressed, Shape::manyKeys); }
+    void BM_Settings_Compressed_KeysAtLimit (benchmark::State& state)     { runSettings (state, Form::compressed, Shape::keysAtLimit); }
+    void BM_Settings_Compressed_WholeFile (benchmark::State& state)       { runSettings (state, Form::compressed, Shape::wholeFile); }
 
     //==============================================================================
     class RatioReporter : public benchmark::ConsoleReporter
@@ -341,6 +353,7 @@ BENCHMARK (BM_Settings_Binary_ManyKeys)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Settings_Binary_KeysAtLimit)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Settings_Compressed_ManyKeys)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Settings_Compressed_KeysAtLimit)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Settings_Compressed_WholeFile)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

@@ -426,3 +426,35 @@ TEST_F (Settings, BinaryTextsMayEndWithTheFile)
         }
     }
 }
+
+TEST_F (Settings, CompressedFilesExpandUpToTheirLimit)
+{
+    // SLIDER_STYLE 1 and one more key whose value fills the expanded body to exactly bytes.
+    const auto compressed = [] (size_t bytes)
+    {
+        const std::string head ("\x02\x00\x00\x00" "SLIDER_STYLE\0" "1\0" "K\0", 22);
+        juce::MemoryOutputStream body;
+        body.write (head.data(), head.size());
+        body.writeRepeatedByte ('v', bytes - head.size() - 1);
+        body.writeByte (0);
+        EXPECT_EQ (body.getDataSize(), bytes);
+
+        juce::MemoryOutputStream file;
+        file.write ("CPRP", 4);
+        {
+            juce::GZIPCompressorOutputStream gzip (file);
+            gzip.write (body.getData(), body.getDataSize());
+        }
+        return file.getMemoryBlock();
+    };
+
+    for (const auto& [bytes, read] : std::vector<std::pair<size_t, bool>> {
+             { CRVPropManager::maxExpandedBytes, true }, { CRVPropManager::maxExpandedBytes + 1, false } })
+    {
+        const auto file = compressed (bytes);
+        productFolder().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithData (file.getData(), file.getSize()));
+        CRVHissGardenAudioProcessor processor;
+        EXPECT_EQ (processor.propManager->sliderStyle, read ? 1 : 3) << bytes;
+    }
+}
