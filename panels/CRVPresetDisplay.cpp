@@ -303,8 +303,8 @@ void CRVPresetDisplay::exportPresetCallback()
     if (self == nullptr || ! chosen)
         return;
 
-    const juce::File target (folder.getFullPathName() + "/" + presetManager->currentPresetName
-                             + CRVPresetManager::presetFileExtension);
+    const auto target = CRVPresetManager::fileInFolder (folder, presetManager->currentPresetName
+                                                                    + CRVPresetManager::presetFileExtension);
 
     if (target.existsAsFile())
     {

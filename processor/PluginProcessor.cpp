@@ -357,17 +357,20 @@ void CRVHissGardenAudioProcessor::updatePresetDisplay()
         {
             if (auto* program = document->getChildElement (1))
             {
-                for (int i = 0; i < program->getNumAttributes(); ++i)
+                CRVDocumentReader::forEachAttribute (*program, [this, &unchanged] (const juce::String& name, const juce::String& text)
                 {
-                    auto* parameter = CRVPresetManager::findParameter (*this, program->getAttributeName (i));
-                    const auto value = CRVPresetManager::parseNormalisedValue (program->getAttributeValue (i));
+                    auto* parameter = CRVPresetManager::findParameter (*this, name);
+
+                    if (parameter == nullptr)
+                        return;
 
                     // Compared as loading would have set it: the parameter's own rounding of a
                     // stored value must not count as an edit.
-                    if (parameter != nullptr && value.has_value()
-                        && parameter->getValue() != CRVPresetManager::valueAfterSetting (*parameter, *value))
+                    const auto value = CRVPresetManager::parseNormalisedValue (text);
+
+                    if (value.has_value() && parameter->getValue() != CRVPresetManager::valueAfterSetting (*parameter, *value))
                         unchanged = false;
-                }
+                });
             }
         }
     }

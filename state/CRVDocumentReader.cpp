@@ -6,13 +6,13 @@
 namespace
 {
 // Bytes that mean nothing to the checks while they are between markup: ASCII other than the
-// text's end, '<', '&' and quotes.
+// text's end, '<', '&', '=' and quotes.
 constexpr auto quietBytes = []
 {
     std::array<bool, 256> quiet {};
 
     for (int b = 1; b < 0x80; ++b)
-        quiet[(size_t) b] = b != '<' && b != '&' && b != '"' && b != '\'';
+        quiet[(size_t) b] = b != '<' && b != '&' && b != '=' && b != '"' && b != '\'';
 
     return quiet;
 }();
@@ -93,6 +93,25 @@ bool CRVDocumentReader::mayParse (const void* utf8, size_t sizeInBytes) noexcept
 {
     CRVDocumentReader checks;
     return checks.append (utf8, sizeInBytes) && checks.finish();
+}
+
+void CRVDocumentReader::forEachAttribute (const juce::XmlElement& element,
+                                          const std::function<void (const juce::String&, const juce::String&)>& visit)
+{
+    // The framework offers no walk of the attributes, but removing the first one is cheap: a
+    // copy gives them up one by one from its head, so each is reached once.
+    juce::XmlElement copy (element);
+
+    for (;;)
+    {
+        const auto name = copy.getAttributeName (0);
+
+        if (name.isEmpty())
+            break;
+
+        visit (name, copy.getAttributeValue (0));
+        copy.removeAttribute (name);
+    }
 }
 
 //==============================================================================
@@ -288,6 +307,12 @@ void CRVDocumentReader::takeCharacter (juce::uint8 c) noexcept
     {
         singleQuoteSeen = true;
         referencesSinceSingleQuote = 0;
+    }
+    else if (c == '=')
+    {
+        // Every attribute the parser takes stands after a '=' of the text.
+        if (++attributes > maxDocumentAttributes)
+            refused = true;
     }
 
     if (! isBlank (c))

@@ -2,13 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 /**
     Reads XML that comes from outside (host state, preset files, the settings file) and refuses,
     before the framework's parser sees it, what that parser cannot take safely: documents larger
     than maxDocumentBytes, text that is not well-formed UTF-8, a DTD, processing instructions
     after the XML declaration, entities other than the predefined ones and complete character
-    references, more than maxDocumentElements element tags (which bounds the nesting), and more
-    than maxReferencesBetweenQuotes references in what may be one attribute value.
+    references, more than maxDocumentElements element tags (which bounds the nesting), more than
+    maxDocumentAttributes attributes, and more than maxReferencesBetweenQuotes references in what
+    may be one attribute value.
 
     The checks see the text once, front to back, a byte at a time, holding only a few bytes of
     their own: a text can be checked in pieces, and checking costs no more than parsing.
@@ -21,6 +24,15 @@ public:
 
     /** The most element tags a document may open; the system's own document has four. */
     static constexpr int maxDocumentElements = 256;
+
+    /** The most attributes a document may hold, in all its elements together, and so in any one
+        element. The parser takes an attribute only after a '=' of the text, so the checks count
+        every '='. The system's own preset documents hold 15 (a program element one per parameter)
+        and a preset name is one file name, a settings file holds two per key and rarely a dozen
+        keys: the limit is far above them.
+        It bounds the names the framework pools as it parses, each of which costs an insertion
+        into one sorted array, whose cost grows with the number of names. */
+    static constexpr int maxDocumentAttributes = 1024;
 
     /** The most references after a quote before the next quote of the same kind, and so in one
         attribute value; every preset name a file system allows stays below it. */
@@ -36,6 +48,12 @@ public:
 
     /** Whether UTF-8 text, which ends at sizeInBytes or at a zero byte, passes every check. */
     static bool mayParse (const void* utf8, size_t sizeInBytes) noexcept;
+
+    /** Calls visit (name, value) for each attribute of the element, in document order, walking
+        them once: the framework's getAttributeName (i) and getAttributeValue (i) walk its list of
+        attributes from the head at each call, so a loop over i takes the square of their number. */
+    static void forEachAttribute (const juce::XmlElement& element,
+                                  const std::function<void (const juce::String& name, const juce::String& value)>& visit);
 
     //==============================================================================
     /** Checks the next bytes of a text; false once the text is refused. A zero byte ends the text. */
@@ -73,6 +91,7 @@ private:
 
     bool onlyBlanksSoFar = true, instructionSeen = false;
     int elements = 0;
+    int attributes = 0;
     bool doubleQuoteSeen = false, singleQuoteSeen = false;
     int referencesSinceDoubleQuote = 0, referencesSinceSingleQuote = 0;
 };

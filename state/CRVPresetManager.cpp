@@ -2,6 +2,8 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <cstring>
+#include <map>
 
 namespace
 {
@@ -47,6 +49,8 @@ void CRVPresetManager::storeLocalPreset()
     // that has gone (a load of it then fails), and files found since come after them, so that each
     // of the host's programs goes on naming the preset it loads. A new list is in directory order.
     const juce::File folder (presetFolderPath);
+
+    recoverInterruptedSaves();
 
     if (folder.isDirectory())
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + presetFileExtension,
@@ -103,9 +107,9 @@ bool CRVPresetManager::saveAsPreset (juce::String name)
         return false;
 
     const juce::File folder (presetFolderPath);
-    const auto target = folder.getChildFile (name + presetFileExtension);
+    const auto target = fileInFolder (folder, name + presetFileExtension);
 
-    if (target.getParentDirectory() != folder)
+    if (target == juce::File())
         return false;
 
     if (! folder.createDirectory())
@@ -135,7 +139,10 @@ bool CRVPresetManager::importPreset (juce::File source)
     if (! folder.createDirectory())
         return false;
 
-    const auto destination = folder.getChildFile (source.getFileName());
+    const auto destination = fileInFolder (folder, source.getFileName());
+
+    if (destination == juce::File())
+        return false;
 
     if (destination != source && ! writeFileSafely (destination, data))
         return false;
@@ -147,7 +154,10 @@ bool CRVPresetManager::importPreset (juce::File source)
 
 bool CRVPresetManager::exportPreset (juce::File destinationFolder)
 {
-    const auto destination = juce::File (destinationFolder.getFullPathName() + "/" + currentPresetName + presetFileExtension);
+    const auto destination = fileInFolder (destinationFolder, currentPresetName + presetFileExtension);
+
+    if (destination == juce::File())
+        return false;
 
     // The file on disk is exported, not the current values.
     juce::MemoryBlock data;
@@ -219,19 +229,23 @@ void CRVPresetManager::loadPresetForXml (const juce::XmlElement* element) const
     if (element == nullptr)
         return;
 
-    for (int i = 0; i < element->getNumAttributes(); ++i)
+    CRVDocumentReader::forEachAttribute (*element, [this] (const juce::String& name, const juce::String& text)
     {
-        auto* parameter = findParameter (*processor, element->getAttributeName (i));
-        const auto value = parseNormalisedValue (element->getAttributeValue (i));
+        auto* parameter = findParameter (*processor, name);
 
-        if (parameter == nullptr || ! value.has_value())
-            continue;
+        if (parameter == nullptr)
+            return;
+
+        const auto value = parseNormalisedValue (text);
+
+        if (! value.has_value())
+            return;
 
         parameter->beginChangeGesture();
         parameter->setValue (*value);
         parameter->sendValueChangedMessageToListeners (*value);
         parameter->endChangeGesture();
-    }
+    });
 }
 
 //==============================================================================
@@ -290,6 +304,33 @@ const juce::XmlElement* CRVPresetManager::findProgram (const juce::XmlElement* d
         return nullptr;
 
     return document->getChildElement (1);
+}
+
+juce::File CRVPresetManager::fileInFolder (const juce::File& folder, const juce::String& fileName)
+{
+    if (folder == juce::File() || fileName.isEmpty() || fileName == "." || fileName == ".."
+        || fileName.containsChar (juce::File::getSeparatorChar()) || fileName.containsChar ('/'))
+        return {};
+
+    // The folder's full path always starts at the root, so the name is never read as a path.
+    const juce::File file (juce::File::addTrailingSeparator (folder.getFullPathName()) + fileName);
+
+    if (file.getParentDirectory() != folder || file.getFileName() != fileName)
+        return {};
+
+    return file;
+}
+
+juce::File CRVPresetManager::freeSiblingFile (const juce::File& target, const juce::String& suffix)
+{
+    const auto folder = target.getParentDirectory();
+    const auto name = target.getFileName();
+    auto file = fileInFolder (folder, name + suffix);
+
+    for (int number = 2; file.exists(); ++number)
+        file = fileInFolder (folder, name + juce::String (number) + suffix);
+
+    return file;
 }
 
 bool CRVPresetManager::isUsablePresetName (const juce::String& name)
@@ -362,14 +403,13 @@ bool writeAndVerify (const juce::File& file, const juce::MemoryBlock& data)
 
 bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::MemoryBlock& data)
 {
-    if (data.isEmpty() || target.isDirectory())
+    if (data.isEmpty() || target == juce::File() || target.isDirectory())
         return false;
 
     if (! target.existsAsFile())
     {
         // Named so that the preset list ignores it until it is complete.
-        const juce::TemporaryFile temporary (target, target.getSiblingFile (target.getFileName() + ".tmp")
-                                                             .getNonexistentSibling (false));
+        const juce::TemporaryFile temporary (target, freeSiblingFile (target, ".tmp"));
         return writeAndVerify (temporary.getFile(), data) && temporary.overwriteTargetFileWithTemporary();
     }
 
@@ -380,7 +420,7 @@ bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::Me
 
     // Rewritten in place, never deleted and created anew, so that the file keeps its identifier;
     // until the new content is verified, a verified copy of the old one lies beside it.
-    const auto backup = target.getSiblingFile (target.getFileName() + ".backup").getNonexistentSibling (false);
+    const auto backup = freeSiblingFile (target, backupSuffix);
 
     if (! writeAndVerify (backup, previous))
     {
@@ -398,4 +438,65 @@ bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::Me
         backup.deleteFile();
 
     return false;
+}
+
+//==============================================================================
+void CRVPresetManager::recoverInterruptedSaves() const
+{
+    const juce::File folder (presetFolderPath);
+
+    if (! folder.isDirectory())
+        return;
+
+    // Each backup belongs to the preset whose file name it starts with, followed by the number
+    // freeSiblingFile may have added and the suffix.
+    std::map<juce::File, juce::Array<juce::File>> backupsOf;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + backupSuffix, juce::File::findFiles))
+    {
+        const auto backup = entry.getFile();
+
+        if (! backup.getFileName().endsWith (backupSuffix))
+            continue;
+
+        const auto stem = backup.getFileName().dropLastCharacters ((int) std::strlen (backupSuffix));
+        const auto presetName = stem.trimCharactersAtEnd ("0123456789");
+        const auto number = stem.substring (presetName.length());
+        const auto preset = fileInFolder (folder, presetName);
+
+        if (preset.hasFileExtension (presetFileExtension) && preset.existsAsFile()
+            && (number.isEmpty() || (number.getIntValue() >= 2 && juce::String (number.getIntValue()) == number)))
+            backupsOf[preset].add (backup);
+    }
+
+    for (auto& [preset, backups] : backupsOf)
+    {
+        juce::MemoryBlock data;
+
+        if (readPreset (preset, data) == nullptr)
+        {
+            // The newest backup that holds a preset is the content the SAVE started from.
+            const juce::File* newest = nullptr;
+            juce::MemoryBlock restored;
+
+            for (const auto& backup : backups)
+            {
+                juce::MemoryBlock candidate;
+
+                if ((newest == nullptr || backup.getLastModificationTime() > newest->getLastModificationTime())
+                    && readPreset (backup, candidate) != nullptr)
+                {
+                    newest = &backup;
+                    restored = std::move (candidate);
+                }
+            }
+
+            // Written in place, as SAVE writes, so that the preset keeps its file identifier.
+            if (newest == nullptr || ! writeAndVerify (preset, restored))
+                continue;
+        }
+
+        for (const auto& backup : backups)
+            backup.deleteFile();
+    }
 }

@@ -115,6 +115,21 @@ public:
         A larger file reads as empty data, which holds no document. */
     static bool readPresetFile (const juce::File& file, juce::MemoryBlock& destination);
 
+    /** The file of this name directly in the folder, whatever the name looks like (the framework's
+        File::getChildFile and getSiblingFile take a name that starts with '~' for a path in a
+        home folder, and one with '/' or "../" for a path elsewhere); the empty file when the name
+        is no single file name (empty, "." or "..", or holding a path separator). Every file the
+        preset manager writes is found through it. */
+    static juce::File fileInFolder (const juce::File& folder, const juce::String& fileName);
+
+    /** The file in the target's folder named after the target followed by suffix, or, while that
+        exists, by a number from 2 up and then suffix: the names File::getNonexistentSibling gives
+        ("a.crvhgpreset.backup", "a.crvhgpreset2.backup", ...), found through fileInFolder. */
+    static juce::File freeSiblingFile (const juce::File& target, const juce::String& suffix);
+
+    /** The suffix of the copy that SAVE keeps beside a preset until its new content is verified. */
+    static constexpr const char* backupSuffix = ".backup";
+
     /** Whether Save As may use this name: not empty, "." or "..", and without path separators. */
     static bool isUsablePresetName (const juce::String& name);
 
@@ -130,6 +145,11 @@ public:
 
 private:
     bool writeDocumentTo (const juce::File& target);
+
+    /** Puts back what an interrupted SAVE left: a listed preset that holds no preset while a
+        backup of it does gets the backup's content; the backups of a preset that reads are
+        removed. Called by storeLocalPreset before it lists the folder. */
+    void recoverInterruptedSaves() const;
 
     CRVHissGardenAudioProcessor* processor = nullptr;
 

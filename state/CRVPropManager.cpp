@@ -3,6 +3,7 @@
 #include "state/CRVDocumentReader.h"
 
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -12,35 +13,56 @@ constexpr int numHostParameters = 9;
 constexpr juce::uint32 binaryMagic = juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
 constexpr juce::uint32 compressedMagic = juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
 
-// The framework's string reader keeps whatever bytes it finds, and its UTF-8 reader skips the
-// bytes a lead byte announces without looking at them: text that is not valid UTF-8 refuses the file.
-bool readBinaryValues (juce::InputStream& in, juce::StringPairArray& values)
+// The values of one file, each key once with the last value given for it. Gathered in a map and
+// handed over at once: the framework's StringPairArray::set searches the whole array for the key,
+// so adding the keys one by one takes the square of their number.
+using Values = std::map<juce::String, juce::String>;
+
+// The binary form's body (a count, then each key and value as text ending at a zero byte or at
+// the end), read from memory as the framework's properties file reads it from a stream, whose
+// string reader takes a byte at a time. That reader keeps whatever bytes it finds, and its UTF-8
+// reader skips the bytes a lead byte announces without looking at them: text that is not valid
+// UTF-8 refuses the file, and so do more keys than an XML settings file can hold.
+bool readBinaryValues (const char* data, size_t size, Values& values)
 {
-    const auto isValid = [] (const juce::String& text)
+    if (size < 4)
+        return true;
+
+    auto numValues = (int) juce::ByteOrder::littleEndianInt (data);
+    size_t position = 4;
+    int keys = 0;
+
+    const auto readString = [&] (juce::String& text)
     {
-        return juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) std::strlen (text.toRawUTF8()));
+        const auto* start = data + position;
+        const auto* zero = static_cast<const char*> (std::memchr (start, 0, size - position));
+        const auto* end = zero != nullptr ? zero : data + size;
+        position = (size_t) (end - data) + (zero != nullptr ? 1 : 0);
+
+        if (! juce::CharPointer_UTF8::isValidString (start, (int) (end - start)))
+            return false;
+
+        // Never reads past end, not even for an empty text at the very end of the data.
+        text = juce::String::fromUTF8 (start, (int) (end - start));
+        return true;
     };
 
-    juce::StringPairArray read (false);
-
-    for (auto numValues = in.readInt(); --numValues >= 0 && ! in.isExhausted();)
+    while (--numValues >= 0 && position < size)
     {
-        const auto key = in.readString();
-        const auto value = in.readString();
+        juce::String key, value;
 
-        if (! isValid (key) || ! isValid (value))
+        if (++keys > CRVPropManager::maxKeys || ! readString (key) || ! readString (value))
             return false;
 
         if (key.isNotEmpty())
-            read.set (key, value);
+            values[key] = value;
     }
 
-    values.addArray (read);
     return true;
 }
 
 // Tags are matched as the framework's properties file matches them, ignoring case.
-void readXmlValues (const juce::XmlElement& document, juce::StringPairArray& values)
+void readXmlValues (const juce::XmlElement& document, Values& values)
 {
     if (! document.getTagName().equalsIgnoreCase ("PROPERTIES"))
         return;
@@ -53,29 +75,30 @@ void readXmlValues (const juce::XmlElement& document, juce::StringPairArray& val
         const auto name = element->getStringAttribute ("name");
 
         if (name.isNotEmpty())
-            values.set (name, element->getFirstChildElement() != nullptr
-                                  ? element->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                  : element->getStringAttribute ("val"));
+            values[name] = element->getFirstChildElement() != nullptr
+                               ? element->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                               : element->getStringAttribute ("val");
     }
 }
 
 // The values of the settings file in any of its forms; none when it is missing, larger than a
-// document may be, or refused by the document checks.
-void readSettings (const juce::File& file, juce::StringPairArray& values)
+// document may be, expanding to more than maxExpandedBytes (the compressed form), refused by the
+// document checks, or holding more keys than an XML settings file can.
+Values readSettings (const juce::File& file)
 {
+    Values values;
     juce::MemoryBlock data;
 
     if (! file.existsAsFile() || file.getSize() > (juce::int64) CRVDocumentReader::maxDocumentBytes
         || ! file.loadFileAsData (data) || data.getSize() > CRVDocumentReader::maxDocumentBytes)
-        return;
+        return {};
 
     const auto magic = data.getSize() >= 4 ? juce::ByteOrder::littleEndianInt (data.getData()) : 0u;
 
     if (magic == binaryMagic)
     {
-        juce::MemoryInputStream in (data, false);
-        in.skipNextBytes (4);
-        readBinaryValues (in, values);
+        if (! readBinaryValues (static_cast<const char*> (data.getData()) + 4, data.getSize() - 4, values))
+            return {};
     }
     else if (magic == compressedMagic)
     {
@@ -84,18 +107,20 @@ void readSettings (const juce::File& file, juce::StringPairArray& values)
         juce::MemoryBlock expanded;
 
         // Taken up to one byte past the limit, so that a larger stream is seen as such.
-        gzip.readIntoMemoryBlock (expanded, (ssize_t) CRVDocumentReader::maxDocumentBytes + 1);
+        gzip.readIntoMemoryBlock (expanded, (ssize_t) CRVPropManager::maxExpandedBytes + 1);
 
-        if (expanded.getSize() <= CRVDocumentReader::maxDocumentBytes)
-        {
-            juce::MemoryInputStream in (expanded, false);
-            readBinaryValues (in, values);
-        }
+        if (expanded.getSize() > CRVPropManager::maxExpandedBytes)
+            return {};
+
+        if (! readBinaryValues (static_cast<const char*> (expanded.getData()), expanded.getSize(), values))
+            return {};
     }
     else if (auto document = CRVDocumentReader::readFileText (data.getData(), data.getSize()))
     {
         readXmlValues (*document, values);
     }
+
+    return values;
 }
 } // namespace
 
@@ -116,7 +141,7 @@ CRVPropManager::CRVPropManager (juce::AudioProcessor*)
     // The framework's properties file parses its file unguarded as it is built, so it is bound to
     // no file (and so can never write one) and takes the values read here through the checks.
     settingsFile = std::make_unique<juce::PropertiesFile> (juce::File(), options);
-    readSettings (getSettingsFile(), settingsFile->getAllProperties());
+    settingsFile->getAllProperties().addMap (readSettings (getSettingsFile()));
 
     sliderStyle = settingsFile->getIntValue ("SLIDER_STYLE", 3);
 

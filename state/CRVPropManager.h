@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/CRVDocumentReader.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /**
@@ -20,6 +22,18 @@ public:
     int sliderStyle = 3;
     /** One lock per host parameter, in parameter-table order; true keeps Randomize away. */
     juce::Array<bool> randomLocks;
+
+    /** The most keys a settings file may hold in any of its forms: as many as the document checks
+        let an XML settings file hold (one element each, inside the root). A file with more gives
+        the defaults, as a refused one does. */
+    static constexpr int maxKeys = CRVDocumentReader::maxDocumentElements - 1;
+
+    /** The most bytes the compressed form may expand to; a file that expands to more gives the
+        defaults. Expanding text that holds few repeats costs several times as much per byte as
+        parsing plain XML, so this is an eighth of what a document may hold, which still leaves
+        room for every key allowed with long values; a real settings file holds a few hundred
+        bytes. */
+    static constexpr size_t maxExpandedBytes = CRVDocumentReader::maxDocumentBytes / 8;
 
     /** Where the settings file is looked for: beside the preset folder. */
     static juce::File getSettingsFile();

@@ -78,13 +78,16 @@ namespace
 
             case Kind::elementsAtLimit:
             {
-                // Every element the checks allow, each carrying as many attributes as fit.
+                // Every element the checks allow, carrying between them every attribute allowed
+                // (less the few of the system's document), with values long enough to fill it.
                 const int count = CRVDocumentReader::maxDocumentElements - 4;
-                const auto perElement = (textBytes - head.size() - middle.size() - tail.size()) / (size_t) count;
+                const int perElement = (CRVDocumentReader::maxDocumentAttributes - 16) / count;
+                const auto elementBytes = (textBytes - head.size() - middle.size() - tail.size()) / (size_t) count;
+                const auto valueBytes = (elementBytes - 4) / (size_t) perElement - 8;
                 std::string attributes;
 
-                for (int i = 0; attributes.size() + 16 < perElement - 4; ++i)
-                    attributes += " a" + std::to_string (i) + "=\"0.5\"";
+                for (int i = 0; i < perElement; ++i)
+                    attributes += " a" + std::to_string (i) + "=\"" + std::string (valueBytes, 'v') + "\"";
 
                 for (int i = 0; i < count; ++i)
                     extra += "<e" + attributes + "/>";
@@ -157,5 +160,3 @@ BENCHMARK (BM_ReadDocument_ReferencesSpreadInOneValue)->Unit (benchmark::kMillis
 BENCHMARK (BM_ReadDocument_ElementsAtLimit)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ReadDocument_ElementsOverLimit)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ReadDocument_Plain)->Unit (benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

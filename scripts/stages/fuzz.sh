@@ -38,7 +38,8 @@ mkdir -p build-fuzz/artifacts
 (cd "$work" && "$OLDPWD/$fuzzer" -artifact_prefix="$OLDPWD/build-fuzz/artifacts/" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
     -dict="$OLDPWD/tests/fuzz/state.dict" -print_final_stats=1 corpus "$OLDPWD/tests/fuzz/seeds")
 
-# Seeds at the size of the cap: dense in references, in elements, deeply nested, plain.
+# Seeds at the size of the cap: dense in references, in elements, in attributes, deeply nested,
+# plain; and settings files.
 repeat() { # piece count ('|' and '\' not allowed in the piece)
     printf '%*s' "$2" '' | sed "s| |$(printf '%s' "$1" | sed 's/&/\\&/g')|g"
 }
@@ -62,7 +63,11 @@ references="$(repeat '&amp;' 256)"
 element="<e v=\"$(repeat n 4000)\"/>"
 { printf '%sx" id="0" hash="0"/>' "$head"; for i in $(seq 252); do printf '%s' "$element"; done; printf '</crv>'; } >"$large/elements"
 { printf '%s' "$head"; repeat 'plain text ' $(((cap - 200) / 11)); printf '" id="0" hash="0"/></crv>'; } >"$large/plain"
+program='<?xml version="1.0" encoding="UTF-8"?> <crv><metadata/><program GAIN="0.5"'
+{ printf '%s' "$program"; repeat ' a=""' $(((cap - 200) / 5)); printf '/><filedata name="x" id="0" hash="0"/></crv>'; } >"$large/repeated-attributes"
+{ printf '%s' "$program"; for i in $(seq 999999 -1 920000); do printf ' z%d=""' "$i"; done; printf '/><filedata/></crv>'; } >"$large/unique-attributes"
 for seed in "$large"/*; do wrap "$seed"; done
+{ printf 'PROP\xa0\x86\x01\x00'; for i in $(seq 100000); do printf 'K%d\0%s\0' "$i" 1; done; } >"$large/settings-binary-keys"
 { printf '<PROPERTIES><VALUE name="SLIDER_STYLE" val="1"/><VALUE name="x"'; for i in $(seq 800); do printf ' r%d="%s"' "$i" "$references"; done; printf '/></PROPERTIES>'; } >"$large/settings-references"
 { printf '<PROPERTIES>'; repeat '<a>' 100000; repeat '</a>' 100000; printf '</PROPERTIES>'; } >"$large/settings-nested"
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the host state restore, as a preset file to the preset loader and the
-// preset display refresh, and as the settings file to the settings reader. Any crash or sanitizer
+// preset display refresh, as the backup of a preset cut short to the preset list scan, and as the
+// settings file to the settings reader. Any crash or sanitizer
 // report fails; so does a parameter that ends up non-finite or outside its range.
 
 #include "processor/PluginProcessor.h"
@@ -34,6 +35,7 @@ struct Harness
         presetFile.create();
         processor->presetManager->storeLocalPreset();
         settingsFile = CRVPropManager::getSettingsFile();
+        backupFile = CRVPresetManager::freeSiblingFile (presetFile, CRVPresetManager::backupSuffix);
     }
 
     static void writeFile (const juce::File& file, const uint8_t* data, size_t size)
@@ -45,7 +47,7 @@ struct Harness
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     std::unique_ptr<CRVHissGardenAudioProcessor> processor;
-    juce::File presetFile, settingsFile;
+    juce::File presetFile, settingsFile, backupFile;
 };
 
 Harness* harness = nullptr;
@@ -104,6 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.presetValueTree.setProperty ("Preset File ID", CRVPresetManager::getFileIdentifier (harness->presetFile), nullptr);
     processor.updatePresetDisplay();
     checkParameters (processor, "updatePresetDisplay");
+
+    // As the backup that an interrupted SAVE left beside a preset cut short: building the list
+    // reads both and may put the backup back.
+    Harness::writeFile (harness->presetFile, data, size / 2);
+    Harness::writeFile (harness->backupFile, data, size);
+    processor.presetManager->storeLocalPreset();
+    checkParameters (processor, "storeLocalPreset");
+    harness->backupFile.deleteFile();
 
     Harness::writeFile (harness->settingsFile, data, size);
     const CRVPropManager settings (&processor);

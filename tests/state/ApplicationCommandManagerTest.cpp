@@ -416,3 +416,35 @@ TEST_F (ApplicationCommandManagerTest, ClosingTheEditorDuringADialogIsSafe)
     openEditor();
     EXPECT_NE (registry().presetBox, nullptr);
 }
+
+TEST_F (ApplicationCommandManagerTest, SaveAsTakesANameThatStartsWithATilde)
+{
+    openEditor();
+    editParameter ("GAIN", 6.0f);
+    const juce::File file (presetFolder.getFullPathName() + "/~ambient.crvhgpreset");
+
+    dialogs.typeName ("~ambient");
+    header().buttonClicked (header().saveAsButton->innerButton.get());
+    runMessageLoop();
+
+    const auto notices = dialogs.ofKind (Kind::notice);
+    ASSERT_EQ (notices.size(), 1u);
+    EXPECT_EQ (notices[0].dialog.title, "Success");
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (presets().currentPresetFile, file);
+    EXPECT_EQ (presets().currentPresetName, "~ambient");
+    EXPECT_EQ (box().getText(), "~ambient");
+    EXPECT_FALSE (saveEnabled());
+
+    // SAVE writes the same file, and nothing lands anywhere else.
+    editParameter ("GAIN", 7.0f);
+    header().buttonClicked (header().saveButton->innerButton.get());
+    runMessageLoop();
+    EXPECT_EQ (presetFolder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1);
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (file.loadFileAsData (saved));
+    const auto document = CRVPresetManager::readPresetDocument (saved.getData(), saved.getSize());
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getChildElement (1)->getDoubleAttribute ("GAIN"), (double) parameter ("GAIN").getValue());
+}

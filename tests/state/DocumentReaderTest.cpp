@@ -1,6 +1,7 @@
 #include "tests/state/StateTestSupport.h"
 #include "state/CRVDocumentReader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <random>
@@ -89,8 +90,8 @@ std::string elements (int count)
 }
 
 // The checks as they were first written, as searches over the whole text, each restarting from
-// the start of the text: the oracle for the single forward pass (for texts with fewer references
-// than a value may hold, which is the one check added since).
+// the start of the text, and the count of attributes: the oracle for the single forward pass (for
+// texts with fewer references than a value may hold, the one check it leaves out).
 bool referenceVerdict (const std::string& bytes)
 {
     size_t i = 0;
@@ -174,6 +175,10 @@ bool referenceVerdict (const std::string& bytes)
             return false;
     }
 
+    // Every attribute stands after a '=' of the text.
+    if (text.length() - text.removeCharacters ("=").length() > CRVDocumentReader::maxDocumentAttributes)
+        return false;
+
     int elementStarts = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
@@ -197,6 +202,16 @@ TEST (DocumentReader, ChecksTable)
     const std::string maxHex = "&#x" + std::string (8, 'F') + ";", maxDecimal = "&#" + std::string (12, '9') + ";";
     const int limit = CRVDocumentReader::maxReferencesBetweenQuotes;
     const auto refs = [] (int count) { return repeated ("&amp;", (size_t) count); };
+    const int attributes = CRVDocumentReader::maxDocumentAttributes;
+    const auto uniqueNames = [] (int count)
+    {
+        std::string names;
+
+        for (int i = 999999; i > 999999 - count; --i)
+            names += " z" + std::to_string (i) + "=\"\"";
+
+        return names;
+    };
 
     const std::vector<std::tuple<const char*, std::string, bool>> cases {
         { "plain document", "<crv><metadata name=\"a b\"/><program TONE=\"0.5\"/></crv>", true },
@@ -246,6 +261,13 @@ TEST (DocumentReader, ChecksTable)
         { "a quote of the other kind ends no value", "<crv a=\"" + refs (limit / 2) + "'" + refs (limit / 2 + 1) + "\"/>", false },
         { "in text after a value", "<crv a=\"x\">" + refs (limit + 1) + "</crv>", false },
         { "in text before any quote", "<crv>" + refs (4 * limit) + "<a b=\"\"/></crv>", true },
+
+        { "attributes at the limit", "<crv" + repeated (" a=\"\"", (size_t) attributes) + "/>", true },
+        { "one attribute too many", "<crv" + repeated (" a=\"\"", (size_t) attributes + 1) + "/>", false },
+        { "unique names over the limit", "<crv" + uniqueNames (attributes + 1) + "/>", false },
+        { "attributes of all elements count", "<crv>" + repeated ("<a b=\"\" c=\"\"/>", (size_t) attributes / 2 + 1) + "</crv>", false },
+        { "every '=' counts", "<crv a=\"" + repeated ("=", (size_t) attributes) + "\"/>", false },
+        { "'=' up to the limit", "<crv>" + repeated ("=", (size_t) attributes) + "</crv>", true },
 
         { "elements at the limit", elements (CRVDocumentReader::maxDocumentElements), true },
         { "one element too many", elements (CRVDocumentReader::maxDocumentElements + 1), false },
@@ -387,10 +409,11 @@ TEST (DocumentReader, AgreesWithTheWholeTextChecks)
         "&", "&amp;", "&AMP;", "&lt;", "&gt", "&quot;", "&apos;", "&ap", "amp;", ";", "#", "&#", "&#x", "&#X", "x", "1",
         "9", "f", "12345678", "123456789", " ", "\t", "\n", "\r", "text", "\"", "=", "\xc3\xa9", "\xe2\x82\xac",
         "\xf0\x9f\x8e\xb5", "\xc3", "\x82", "\xff", "\xc0\xbc", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-        std::string (1, '\0'), repeated ("<e/>", 60) };
+        std::string (1, '\0'), repeated ("<e/>", 60),
+        repeated (" a=\"\"", (size_t) CRVDocumentReader::maxDocumentAttributes / 2) };
 
     std::mt19937 random (7);
-    int accepted = 0, refused = 0;
+    int accepted = 0, refused = 0, overAttributeLimit = 0;
 
     for (int round = 0; round < 20000; ++round)
     {
@@ -404,9 +427,13 @@ TEST (DocumentReader, AgreesWithTheWholeTextChecks)
         ASSERT_EQ (CRVDocumentReader::mayParse (text.data(), text.size()), expected) << juce::String::toHexString (text.data(), (int) text.size());
         ASSERT_EQ (checkedInPieces (text, random), expected) << juce::String::toHexString (text.data(), (int) text.size());
         ++(expected ? accepted : refused);
+
+        if (std::count (text.begin(), text.end(), '=') > CRVDocumentReader::maxDocumentAttributes)
+            ++overAttributeLimit;
     }
 
     // Both verdicts came up often enough to mean something.
     EXPECT_GT (accepted, 1000);
     EXPECT_GT (refused, 1000);
+    EXPECT_GT (overAttributeLimit, 10);
 }

@@ -268,6 +268,19 @@ std::vector<std::pair<std::string, juce::MemoryBlock>> hostileBlobs()
                                                        + juce::String::repeatedString ("&amp;", CRVDocumentReader::maxReferencesBetweenQuotes + 1)
                                                        + "\"/></crv>"));
 
+    // More attributes than any document of the system holds: one name repeated, unique names in
+    // descending order (each a new entry at the front of the framework's string pool), and
+    // attributes spread over many elements.
+    const auto overLimit = CRVDocumentReader::maxDocumentAttributes + 1;
+    add ("repeated attributes", wrapText ("<crv><metadata/><program GAIN=\"0.1\"" + juce::String::repeatedString (" a=\"\"", overLimit)
+                                          + "/><filedata name=\"x\" id=\"5\" hash=\"7\"/></crv>"));
+    juce::String descending;
+    for (int i = 999999; i > 999999 - overLimit; --i)
+        descending << " z" << i << "=\"\"";
+    add ("unique attribute names in descending order", wrapText ("<crv><metadata/><program GAIN=\"0.1\"" + descending + "/></crv>"));
+    add ("attributes spread over elements", wrapText ("<crv><metadata/><program GAIN=\"0.1\"/><filedata/>"
+                                                      + juce::String::repeatedString ("<e a=\"\" b=\"\"/>", overLimit / 2 + 1) + "</crv>"));
+
     // A well-formed document, padded past the size cap with a long preset name.
     auto huge = std::make_unique<juce::XmlElement> ("crv");
     huge->createNewChildElement ("metadata");
@@ -406,4 +419,78 @@ TEST_F (PresetDocument, DocumentsAtTheSizeCapAreRead)
         EXPECT_EQ (widgets.box.getSelectedId(), 1) << what;
         EXPECT_FALSE (widgets.save.isEnabled()) << what;
     }
+}
+
+TEST_F (PresetDocument, AttributesUpToTheLimitAreRead)
+{
+    // Every attribute the checks allow, counting those of the XML declaration and of filedata:
+    // Tone named many times, and names of no parameter.
+    const juce::String head ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <crv><metadata/><program");
+    const juce::String tail ("/><filedata name=\"Pads\" id=\"0\" hash=\"0\"/></crv>");
+    const int room = CRVDocumentReader::maxDocumentAttributes - 5;
+    juce::String attributes;
+
+    for (int i = 0; i < room; ++i)
+        attributes << (i % 2 == 0 ? juce::String (" TONE=\"") + juce::String (i % 100) + "e-2\"" : " z" + juce::String (room - i) + "=\"1\"");
+
+    // The last Tone attribute is the one of i = room - 1 (room is odd).
+    ASSERT_EQ (room % 2, 1);
+    const auto expected = CRVPresetManager::valueAfterSetting (parameter (*processor, "TONE"), (float) ((room - 1) % 100) / 100.0f);
+
+    for (const auto& [what, text, accepted] : std::vector<std::tuple<const char*, juce::String, bool>> {
+             { "at the limit", head + attributes + tail, true },
+             { "one more", head + attributes + " x=\"\"" + tail, false } })
+    {
+        setParameter (*processor, "TONE", 0.5f);
+        GestureCounter counter (*processor);
+        const auto blob = wrapText (text);
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+
+        if (accepted)
+        {
+            // Each Tone attribute applied in document order, each in one gesture.
+            EXPECT_FLOAT_EQ (parameter (*processor, "TONE").getValue(), expected) << what;
+            EXPECT_EQ (counter.begins[4], 1 + (room + 1) / 2) << what;
+            EXPECT_EQ (processor->presetValueTree.getProperty ("Preset File Name").toString(), "Pads") << what;
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (parameter (*processor, "TONE").getValue(), 0.5f) << what;
+            EXPECT_EQ (counter.begins[4], 0) << what;
+        }
+    }
+}
+
+TEST_F (PresetDocument, AttributesAreWalkedOnce)
+{
+    // A program element built in memory, past what the checks let through: applying it and
+    // comparing it walk its attributes once each, at the cost of parsing them, not of the square
+    // of their number.
+    constexpr int count = 100000;
+    juce::String text ("<program");
+
+    for (int i = 0; i < count; ++i)
+        text << (i % 10 == 0 ? " TONE=\"0.25\"" : " a=\"\"");
+
+    text << "/>";
+    const auto parseStarted = juce::Time::getMillisecondCounterHiRes();
+    const auto program = juce::parseXML (text);
+    const auto parsing = juce::Time::getMillisecondCounterHiRes() - parseStarted;
+    ASSERT_NE (program, nullptr);
+
+    juce::StringArray names;
+    const auto walkStarted = juce::Time::getMillisecondCounterHiRes();
+    CRVDocumentReader::forEachAttribute (*program, [&] (const juce::String& name, const juce::String&) { names.add (name); });
+    manager().loadPresetForXml (program.get());
+    const auto walking = juce::Time::getMillisecondCounterHiRes() - walkStarted;
+
+    ASSERT_EQ (names.size(), count);
+    EXPECT_EQ (names[0], "TONE");
+    EXPECT_EQ (names[1], "a");
+    EXPECT_EQ (names[count - 10], "TONE");
+    EXPECT_EQ (program->getNumAttributes(), count);
+    EXPECT_FLOAT_EQ (parameter (*processor, "TONE").getValue(), 0.25f);
+
+    // Walking from the head for each attribute takes thousands of times as long.
+    EXPECT_LT (walking, 50.0 * parsing + 100.0) << "walking " << walking << " ms, parsing " << parsing << " ms";
 }

@@ -272,3 +272,189 @@ TEST_F (Settings, LargeFilesUpToTheSizeCapAreRead)
         EXPECT_EQ (processor.propManager->sliderStyle, 1) << what;
     }
 }
+
+namespace
+{
+// A binary settings body with SLIDER_STYLE set to 1 and then count - 1 other keys (or the same
+// key again, when repeated), in the form given.
+juce::MemoryBlock binarySettingsWithKeys (int count, bool compressed, bool repeated = false)
+{
+    std::vector<std::pair<std::string, std::string>> values { { "SLIDER_STYLE", "1" } };
+
+    for (int i = 1; i < count; ++i)
+        values.emplace_back (repeated ? "SLIDER_STYLE" : "K" + std::to_string (i), repeated ? std::to_string (i % 3 + 1) : "0");
+
+    juce::MemoryOutputStream body;
+    body.writeInt ((int) values.size());
+
+    for (auto& [key, value] : values)
+    {
+        body.write (key.data(), key.size());
+        body.writeByte (0);
+        body.write (value.data(), value.size());
+        body.writeByte (0);
+    }
+
+    juce::MemoryOutputStream file;
+
+    if (compressed)
+    {
+        file.write ("CPRP", 4);
+        juce::GZIPCompressorOutputStream gzip (file);
+        gzip.write (body.getData(), body.getDataSize());
+    }
+    else
+    {
+        file.write ("PROP", 4);
+        file << body.getMemoryBlock();
+    }
+
+    return file.getMemoryBlock();
+}
+} // namespace
+
+TEST_F (Settings, KeysUpToTheLimitInEveryForm)
+{
+    constexpr int limit = CRVPropManager::maxKeys;
+    const auto xmlWithKeys = [] (int count)
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"SLIDER_STYLE\" val=\"1\"/>";
+
+        for (int i = 1; i < count; ++i)
+            text += "<VALUE name=\"K" + std::to_string (i) + "\" val=\"0\"/>";
+
+        return bytesOf (text + "</PROPERTIES>");
+    };
+
+    // As many keys as an XML settings file can hold are read in every form; one more, or
+    // many more, gives the defaults.
+    for (const auto& [what, bytes, read] : std::vector<std::tuple<const char*, juce::MemoryBlock, bool>> {
+             { "XML at the limit", xmlWithKeys (limit), true },
+             { "XML over the limit", xmlWithKeys (limit + 1), false },
+             { "binary at the limit", binarySettingsWithKeys (limit, false), true },
+             { "binary over the limit", binarySettingsWithKeys (limit + 1, false), false },
+             { "binary with 100 000 keys", binarySettingsWithKeys (100000, false), false },
+             { "compressed at the limit", binarySettingsWithKeys (limit, true), true },
+             { "compressed over the limit", binarySettingsWithKeys (limit + 1, true), false },
+             { "compressed with 100 000 keys", binarySettingsWithKeys (100000, true), false } })
+    {
+        productFolder().createDirectory();
+        ASSERT_LE (bytes.getSize(), CRVDocumentReader::maxDocumentBytes) << what;
+        ASSERT_TRUE (settingsFile().replaceWithData (bytes.getData(), bytes.getSize())) << what;
+        CRVHissGardenAudioProcessor processor;
+
+        EXPECT_EQ (processor.propManager->sliderStyle, read ? 1 : 3) << what;
+
+        if (read)
+        {
+            EXPECT_EQ (processor.propManager->settingsFile->getAllProperties().size(), limit) << what;
+            EXPECT_EQ (processor.propManager->settingsFile->getValue ("K" + juce::String (limit - 1)), "0") << what;
+        }
+        else
+        {
+            EXPECT_EQ (processor.propManager->settingsFile->getAllProperties().size(), 0) << what;
+        }
+    }
+}
+
+TEST_F (Settings, TheLastValueOfAKeyCounts)
+{
+    // SLIDER_STYLE given as many times as there may be keys; entry i > 0 sets it to i % 3 + 1.
+    for (const bool compressed : { false, true })
+    {
+        const auto bytes = binarySettingsWithKeys (CRVPropManager::maxKeys, compressed, true);
+        productFolder().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithData (bytes.getData(), bytes.getSize()));
+        CRVHissGardenAudioProcessor processor;
+
+        EXPECT_EQ (processor.propManager->sliderStyle, (CRVPropManager::maxKeys - 1) % 3 + 1) << compressed;
+        EXPECT_EQ (processor.propManager->settingsFile->getAllProperties().size(), 1) << compressed;
+    }
+
+    writeSettings ({ { "SLIDER_STYLE", "1" }, { "TONE_RANDOM_LOCK", "1" }, { "SLIDER_STYLE", "2" } });
+    CRVHissGardenAudioProcessor processor;
+    EXPECT_EQ (processor.propManager->sliderStyle, 2);
+    EXPECT_TRUE (processor.propManager->randomLocks[4]);
+}
+
+TEST_F (Settings, BinaryTextsMayEndWithTheFile)
+{
+    // The framework's reader ends a text at a zero byte or at the end of the data; a count larger
+    // than the entries present reads those present.
+    const auto file = [] (const std::string& body, bool compressed)
+    {
+        juce::MemoryOutputStream out;
+        out.write (compressed ? "CPRP" : "PROP", 4);
+
+        if (compressed)
+        {
+            juce::GZIPCompressorOutputStream gzip (out);
+            gzip.write (body.data(), body.size());
+        }
+        else
+        {
+            out.write (body.data(), body.size());
+        }
+
+        return out.getMemoryBlock();
+    };
+
+    const std::string count ("\x05\x00\x00\x00", 4);
+
+    for (const auto& [what, body, style, keys] : std::vector<std::tuple<const char*, std::string, int, int>> {
+             { "value without its zero byte", count + std::string ("SLIDER_STYLE\0" "2", 14), 2, 1 },
+             { "key at the very end", count + std::string ("SLIDER_STYLE\0" "2\0" "K", 17), 2, 2 },
+             { "key and its zero byte at the very end", count + std::string ("SLIDER_STYLE\0" "1\0" "K\0", 18), 1, 2 },
+             { "nothing after the count", count, 3, 0 },
+             { "count cut short", std::string ("\x05\x00", 2), 3, 0 } })
+    {
+        for (const bool compressed : { false, true })
+        {
+            const auto bytes = file (body, compressed);
+            productFolder().createDirectory();
+            ASSERT_TRUE (settingsFile().replaceWithData (bytes.getData(), bytes.getSize()));
+            CRVHissGardenAudioProcessor processor;
+
+            EXPECT_EQ (processor.propManager->sliderStyle, style) << what << compressed;
+            EXPECT_EQ (processor.propManager->settingsFile->getAllProperties().size(), keys) << what << compressed;
+
+            // What the framework's own properties file reads from the same file.
+            juce::PropertiesFile::Options options;
+            options.doNotSave = true;
+            juce::PropertiesFile framework (settingsFile(), options);
+            EXPECT_EQ (framework.getAllProperties(), processor.propManager->settingsFile->getAllProperties()) << what << compressed;
+        }
+    }
+}
+
+TEST_F (Settings, CompressedFilesExpandUpToTheirLimit)
+{
+    // SLIDER_STYLE 1 and one more key whose value fills the expanded body to exactly bytes.
+    const auto compressed = [] (size_t bytes)
+    {
+        const std::string head ("\x02\x00\x00\x00" "SLIDER_STYLE\0" "1\0" "K\0", 22);
+        juce::MemoryOutputStream body;
+        body.write (head.data(), head.size());
+        body.writeRepeatedByte ('v', bytes - head.size() - 1);
+        body.writeByte (0);
+        EXPECT_EQ (body.getDataSize(), bytes);
+
+        juce::MemoryOutputStream file;
+        file.write ("CPRP", 4);
+        {
+            juce::GZIPCompressorOutputStream gzip (file);
+            gzip.write (body.getData(), body.getDataSize());
+        }
+        return file.getMemoryBlock();
+    };
+
+    for (const auto& [bytes, read] : std::vector<std::pair<size_t, bool>> {
+             { CRVPropManager::maxExpandedBytes, true }, { CRVPropManager::maxExpandedBytes + 1, false } })
+    {
+        const auto file = compressed (bytes);
+        productFolder().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithData (file.getData(), file.getSize()));
+        CRVHissGardenAudioProcessor processor;
+        EXPECT_EQ (processor.propManager->sliderStyle, read ? 1 : 3) << bytes;
+    }
+}
