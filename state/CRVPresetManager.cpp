@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -52,10 +53,17 @@ void CRVPresetManager::storeLocalPreset()
 
     recoverInterruptedSaves();
 
+    // A set of the listed paths, so that a folder of many files does not cost the square of them.
+    std::set<juce::String> listed;
+
+    for (const auto& file : presetFiles)
+        listed.insert (file.getFullPathName());
+
     if (folder.isDirectory())
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + presetFileExtension,
                                                                 juce::File::findFiles, juce::File::FollowSymlinks::yes))
-            presetFiles.addIfNotAlreadyThere (entry.getFile());
+            if (listed.insert (entry.getFile().getFullPathName()).second)
+                presetFiles.add (entry.getFile());
 
     // A current file that has gone leaves no current preset, so that SAVE writes nothing.
     currentPresetIndex = currentPresetFile.existsAsFile() ? presetFiles.indexOf (currentPresetFile) : -1;
@@ -270,6 +278,9 @@ bool CRVPresetManager::readPresetFile (const juce::File& file, juce::MemoryBlock
 
 std::optional<float> CRVPresetManager::parseNormalisedValue (const juce::String& text)
 {
+    if (text.getCharPointer().lengthUpTo (maxNumberTextLength + 1) > maxNumberTextLength)
+        return {};
+
     const auto value = text.getDoubleValue();
 
     if (! std::isfinite (value))

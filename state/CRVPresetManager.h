@@ -102,8 +102,13 @@ public:
     std::unique_ptr<juce::XmlElement> presetDocument;
 
     /** The normalised value an attribute text gives a parameter: clamped to 0..1, or nothing
-        when the text does not read as a finite number. */
+        when the text does not read as a finite number or is longer than maxNumberTextLength. */
     static std::optional<float> parseNormalisedValue (const juce::String& text);
+
+    /** The longest text read as a parameter value. What the system writes is at most about 20
+        characters; the framework reads a number through every one of its digits, so a document
+        full of long numbers would cost several times what parsing it costs. */
+    static constexpr size_t maxNumberTextLength = 64;
 
     /** What parameter.getValue() reports after setValue (normalisedValue). */
     static float valueAfterSetting (const juce::AudioProcessorParameter& parameter, float normalisedValue);

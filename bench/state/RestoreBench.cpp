@@ -22,9 +22,8 @@
 // unique names in descending order (each a new entry at the front of the framework's string
 // pool), the same spread over as many elements as allowed, and as many attributes as the checks
 // let through, all naming a parameter (values padded with blanks, or with digits: the framework's
-// number reading goes through every digit, so 1 MiB of digits costs about as much again as
-// parsing the document, however many attributes hold them; one Tone attribute of 1 MiB of digits
-// is measured for comparison). Reads of 1 MiB settings files, as a new instance reads
+// number reading would go through every digit, so a value longer than any the system writes is
+// not read as a number; one Tone attribute of 1 MiB of digits is measured for comparison). Reads of 1 MiB settings files, as a new instance reads
 // them: XML, binary and compressed binary, each with as many keys as fit and with as many as
 // allowed; and a compressed file of about 1 MiB itself.
 namespace

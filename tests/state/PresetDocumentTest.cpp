@@ -131,6 +131,10 @@ TEST_F (PresetDocument, ProgramAttributesTable)
         std::map<juce::String, float> expected; // parameters that must change, by ID
     };
 
+    // A number text as long as is read, and one character longer.
+    const auto longest = "0.25" + std::string (CRVPresetManager::maxNumberTextLength - 4, '0');
+    const auto tooLong = longest + "0";
+
     const std::vector<Case> cases {
         { "reordered", { { "HIGH_CUT_ORDER", "0.5" }, { "TONE", "0.25" }, { "GATE", "1.0" } },
           { { "HIGH_CUT_ORDER", 0.5f }, { "TONE", 0.25f }, { "GATE", 1.0f } } },
@@ -145,6 +149,8 @@ TEST_F (PresetDocument, ProgramAttributesTable)
         { "finite but too large for a float", { { "TONE", "1e300" } }, { { "TONE", 1.0f } } },
         { "not a number", { { "GAIN", "abc" }, { "TONE", "" } }, { { "GAIN", 0.0f }, { "TONE", 0.0f } } },
         { "number with trailing text", { { "TONE", "0.25xyz" } }, { { "TONE", 0.25f } } },
+        { "longest number read", { { "TONE", longest.c_str() } }, { { "TONE", 0.25f } } },
+        { "longer number not read", { { "TONE", tooLong.c_str() }, { "GAIN", "0.25" } }, { { "GAIN", 0.25f } } },
     };
 
     for (const auto& c : cases)
