@@ -1,4 +1,5 @@
 #include "bench/InterleavedRuns.h"
+#include "bench/TemporaryHome.h"
 #include "processor/CRVNoiseGenerator.h"
 #include "processor/PluginProcessor.h"
 #include "kernel/mydsp.h"
@@ -142,14 +143,10 @@ int main (int argc, char** argv)
     if (! initialiseInterleaved (argc, argv))
         return 1;
 
-    // The processor reads the settings file and scans the preset folder: keep it away from the real home.
-    std::string pattern = (std::filesystem::temp_directory_path() / "hissgarden-bench-XXXXXX").string();
-    const char* home = ::mkdtemp (pattern.data());
+    const TemporaryHome home;
 
-    if (home == nullptr)
+    if (! home.isValid())
         return 2;
-
-    ::setenv ("HOME", home, 1);
 
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -174,7 +171,5 @@ int main (int argc, char** argv)
         }
     }
 
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "bench/state/FillText.h"
 #include "state/CRVDocumentReader.h"
 
 #include <benchmark/benchmark.h>
@@ -13,17 +14,6 @@
 namespace
 {
     enum class Kind { references, referencesInOneValue, referencesSpreadInOneValue, elementsAtLimit, elementsOverLimit, plain };
-
-    std::string repeatToFill (const std::string& piece, size_t size)
-    {
-        std::string s;
-        s.reserve (size);
-
-        while (s.size() + piece.size() <= size)
-            s += piece;
-
-        return s;
-    }
 
     // The system's document whose bulk is the given kind, sized so that the wrapped blob (text,
     // eight header bytes and a zero byte) is exactly the cap.

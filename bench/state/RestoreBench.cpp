@@ -1,4 +1,6 @@
 #include "bench/InterleavedRuns.h"
+#include "bench/TemporaryHome.h"
+#include "bench/state/FillText.h"
 #include "processor/PluginProcessor.h"
 #include "state/CRVDocumentReader.h"
 #include "state/CRVPropManager.h"
@@ -23,24 +25,14 @@
 // pool), the same spread over as many elements as allowed, and as many attributes as the checks
 // let through, all naming a parameter (values padded with blanks, or with digits: the framework's
 // number reading would go through every digit, so a value longer than any the system writes is
-// not read as a number; one Tone attribute of 1 MiB of digits is measured for comparison). Reads of 1 MiB settings files, as a new instance reads
-// them: XML, binary and compressed binary, each with as many keys as fit and with as many as
-// allowed; and a compressed file of about 1 MiB itself.
+// not read as a number; one Tone attribute of 1 MiB of digits is measured for comparison).
+// Reads of 1 MiB settings files, as a new instance reads them: XML, binary and compressed
+// binary, each with as many keys as fit and with as many as allowed; and a compressed file of
+// about 1 MiB itself.
 namespace
 {
     constexpr double goal = 3.0;
     constexpr auto cap = CRVDocumentReader::maxDocumentBytes;
-
-    std::string repeatToFill (const std::string& piece, size_t size)
-    {
-        std::string s;
-        s.reserve (size);
-
-        while (s.size() + piece.size() <= size)
-            s += piece;
-
-        return s;
-    }
 
     // A plain document of the size cap: the measure every ratio is taken against.
     const juce::String& plainDocument()
@@ -359,15 +351,10 @@ int main (int argc, char** argv)
     if (! initialiseInterleaved (argc, argv))
         return 1;
 
-    // The processor and the settings reader look below HOME: keep them away from the real one.
-    std::string pattern = (std::filesystem::temp_directory_path() / "hissgarden-bench-XXXXXX").string();
-    const char* home = ::mkdtemp (pattern.data());
+    const TemporaryHome home;
 
-    if (home == nullptr)
+    if (! home.isValid())
         return 2;
-
-    ::setenv ("HOME", home, 1);
-    ::unsetenv ("XDG_CONFIG_HOME");
 
     {
         juce::ScopedJuceInitialiser_GUI juce;
@@ -383,7 +370,5 @@ int main (int argc, char** argv)
             std::printf ("  %-45s ratio %6.2f%s\n", name.c_str(), ratio, ratio <= goal ? "" : "  over the goal");
     }
 
-    std::error_code ignored;
-    std::filesystem::remove_all (home, ignored);
     return 0;
 }

@@ -24,24 +24,6 @@ protected:
         return *processor->presetManager;
     }
 
-    static juce::MemoryBlock contentOf (const juce::File& f)
-    {
-        juce::MemoryBlock block;
-        f.loadFileAsData (block);
-        return block;
-    }
-
-    static juce::StringArray namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            names.add (entry.getFile().getFileName());
-
-        names.sort (false);
-        return names;
-    }
-
     static juce::MemoryBlock presetWithTone (const juce::String& tone)
     {
         return wrapText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <crv><metadata/><program TONE=\"" + tone

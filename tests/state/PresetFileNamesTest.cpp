@@ -46,24 +46,6 @@ protected:
 
     static juce::File home() { return juce::File (juce::String (std::getenv ("HOME"))); }
 
-    static juce::StringArray namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            names.add (entry.getFile().getFileName());
-
-        names.sort (false);
-        return names;
-    }
-
-    static juce::MemoryBlock contentOf (const juce::File& f)
-    {
-        juce::MemoryBlock block;
-        f.loadFileAsData (block);
-        return block;
-    }
-
     /** Nothing was written into the working folder or beside the test's own folders in HOME. */
     void expectNoStrayFile() const
     {

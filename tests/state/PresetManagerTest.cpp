@@ -22,24 +22,6 @@ protected:
         return *processor->presetManager;
     }
 
-    static juce::MemoryBlock contentOf (const juce::File& f)
-    {
-        juce::MemoryBlock block;
-        f.loadFileAsData (block);
-        return block;
-    }
-
-    static juce::StringArray namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-            names.add (entry.getFile().getRelativePathFrom (folder));
-
-        names.sort (false);
-        return names;
-    }
-
     static std::set<juce::String> listedNames (const CRVPresetManager& m)
     {
         std::set<juce::String> names;
@@ -130,9 +112,9 @@ TEST_F (PresetManager, SaveWithoutCurrentPresetWritesNothing)
 
     writePresetFile ("x.crvhgpreset", wrapText ("<crv/>"));
     m.storeLocalPreset();
-    const auto before = namesIn (presetFolder());
+    const auto before = namesIn (presetFolder(), true);
     EXPECT_FALSE (m.savePreset());
-    EXPECT_EQ (namesIn (presetFolder()), before);
+    EXPECT_EQ (namesIn (presetFolder(), true), before);
     EXPECT_EQ (contentOf (m.presetFiles[0]), wrapText ("<crv/>"));
 }
 
@@ -151,7 +133,7 @@ TEST_F (PresetManager, SaveAsCreatesTheFolderAndWritesTheDocument)
     EXPECT_EQ (m.currentPresetIndex, 0);
     EXPECT_EQ (m.currentPresetFile, file);
     EXPECT_TRUE (m.presetIsUnmodified);
-    EXPECT_EQ (namesIn (presetFolder()), juce::StringArray { "Pads.crvhgpreset" });
+    EXPECT_EQ (namesIn (presetFolder(), true), juce::StringArray { "Pads.crvhgpreset" });
 
     // The file holds the document as the state does, with filedata of the preset current before.
     const auto bytes = contentOf (file);
@@ -174,7 +156,7 @@ TEST_F (PresetManager, SaveAsRefusesNamesThatLeaveTheFolder)
         EXPECT_EQ (m.currentPresetName, "Untitled") << name;
     }
 
-    EXPECT_EQ (namesIn (productFolder()), juce::StringArray { "presets" });
+    EXPECT_EQ (namesIn (productFolder(), true), juce::StringArray { "presets" });
 
     for (const juce::String name : { "My Preset", "Ünïcödé", ".hidden", "a.b", "..." })
     {
@@ -204,7 +186,7 @@ TEST_F (PresetManager, FailedWritesKeepTheOldFile)
     const auto keep = presetFolder().getChildFile ("Keep.crvhgpreset");
     const auto other = presetFolder().getChildFile ("Other.crvhgpreset");
     const auto keepBytes = contentOf (keep), otherBytes = contentOf (other);
-    const auto filesBefore = namesIn (presetFolder());
+    const auto filesBefore = namesIn (presetFolder(), true);
 
     setParameter (*processor, "GAIN", 0.9f);
     {
@@ -216,13 +198,13 @@ TEST_F (PresetManager, FailedWritesKeepTheOldFile)
 
     EXPECT_EQ (contentOf (keep), keepBytes);
     EXPECT_EQ (contentOf (other), otherBytes);
-    EXPECT_EQ (namesIn (presetFolder()), filesBefore);
+    EXPECT_EQ (namesIn (presetFolder(), true), filesBefore);
     EXPECT_EQ (m.currentPresetName, "Other");
 
     // Without the limit the same save goes through.
     EXPECT_TRUE (m.savePreset());
     EXPECT_NE (contentOf (other), otherBytes);
-    EXPECT_EQ (namesIn (presetFolder()), filesBefore);
+    EXPECT_EQ (namesIn (presetFolder(), true), filesBefore);
 }
 
 TEST_F (PresetManager, SaveAsOverAListedPresetReplacesIt)
@@ -250,7 +232,7 @@ TEST_F (PresetManager, SaveAsOverAListedPresetReplacesIt)
     auto doc = CRVPresetManager::readPresetDocument (bytes.getData(), bytes.getSize());
     ASSERT_NE (doc, nullptr);
     EXPECT_EQ (doc->getChildElement (1)->getDoubleAttribute ("TONE"), (double) parameter (*processor, "TONE").getValue());
-    EXPECT_EQ (namesIn (presetFolder()), juce::StringArray ({ "A.crvhgpreset", "B.crvhgpreset" }));
+    EXPECT_EQ (namesIn (presetFolder(), true), juce::StringArray ({ "A.crvhgpreset", "B.crvhgpreset" }));
 }
 
 TEST_F (PresetManager, SaveKeepsTheFileAndPutsItBackWhenTheWriteFails)
@@ -270,13 +252,13 @@ TEST_F (PresetManager, SaveKeepsTheFileAndPutsItBackWhenTheWriteFails)
 
     EXPECT_EQ (contentOf (file), small);
     EXPECT_EQ (CRVPresetManager::getFileIdentifier (file), id);
-    EXPECT_EQ (namesIn (presetFolder()), juce::StringArray { "Small.crvhgpreset" });
+    EXPECT_EQ (namesIn (presetFolder(), true), juce::StringArray { "Small.crvhgpreset" });
 
     for (int save = 0; save < 2; ++save)
     {
         ASSERT_TRUE (m.savePreset());
         EXPECT_EQ (CRVPresetManager::getFileIdentifier (file), id);
-        EXPECT_EQ (namesIn (presetFolder()), juce::StringArray { "Small.crvhgpreset" });
+        EXPECT_EQ (namesIn (presetFolder(), true), juce::StringArray { "Small.crvhgpreset" });
     }
 
     const auto bytes = contentOf (file);
@@ -429,7 +411,7 @@ TEST_F (PresetManager, ImportAndExportNeverDestroyAFile)
     exportFolder.createDirectory();
     users.replaceWithText ("the user's own file, longer than the limit below");
     const auto usersBytes = contentOf (users);
-    const auto presetNames = namesIn (presetFolder());
+    const auto presetNames = namesIn (presetFolder(), true);
 
     {
         FileSizeLimit limit;
@@ -439,8 +421,8 @@ TEST_F (PresetManager, ImportAndExportNeverDestroyAFile)
 
     EXPECT_EQ (contentOf (kept), keptBytes);
     EXPECT_EQ (contentOf (users), usersBytes);
-    EXPECT_EQ (namesIn (presetFolder()), presetNames);
-    EXPECT_EQ (namesIn (exportFolder), juce::StringArray { "Kept.crvhgpreset" });
+    EXPECT_EQ (namesIn (presetFolder(), true), presetNames);
+    EXPECT_EQ (namesIn (exportFolder, true), juce::StringArray { "Kept.crvhgpreset" });
     EXPECT_FLOAT_EQ (parameter (*processor, "GAIN").getValue(), 0.9f);
 
     // Without the limit both go through, and the replaced preset keeps its identity.
@@ -449,7 +431,7 @@ TEST_F (PresetManager, ImportAndExportNeverDestroyAFile)
     EXPECT_TRUE (m.importPreset (source));
     EXPECT_EQ (contentOf (kept), contentOf (source));
     EXPECT_EQ (CRVPresetManager::getFileIdentifier (kept), keptID);
-    EXPECT_EQ (namesIn (presetFolder()), presetNames);
+    EXPECT_EQ (namesIn (presetFolder(), true), presetNames);
     outside.deleteRecursively();
 }
 

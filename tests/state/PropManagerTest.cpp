@@ -121,7 +121,7 @@ juce::MemoryBlock bytesOf (const std::string& s)
     return { s.data(), s.size() };
 }
 
-juce::MemoryBlock binarySettings (std::initializer_list<std::pair<std::string, std::string>> values, bool compressed)
+juce::MemoryBlock binarySettings (const std::vector<std::pair<std::string, std::string>>& values, bool compressed)
 {
     juce::MemoryOutputStream body;
     body.writeInt ((int) values.size());
@@ -284,32 +284,7 @@ juce::MemoryBlock binarySettingsWithKeys (int count, bool compressed, bool repea
     for (int i = 1; i < count; ++i)
         values.emplace_back (repeated ? "SLIDER_STYLE" : "K" + std::to_string (i), repeated ? std::to_string (i % 3 + 1) : "0");
 
-    juce::MemoryOutputStream body;
-    body.writeInt ((int) values.size());
-
-    for (auto& [key, value] : values)
-    {
-        body.write (key.data(), key.size());
-        body.writeByte (0);
-        body.write (value.data(), value.size());
-        body.writeByte (0);
-    }
-
-    juce::MemoryOutputStream file;
-
-    if (compressed)
-    {
-        file.write ("CPRP", 4);
-        juce::GZIPCompressorOutputStream gzip (file);
-        gzip.write (body.getData(), body.getDataSize());
-    }
-    else
-    {
-        file.write ("PROP", 4);
-        file << body.getMemoryBlock();
-    }
-
-    return file.getMemoryBlock();
+    return binarySettings (values, compressed);
 }
 } // namespace
 

@@ -47,6 +47,27 @@ protected:
     }
 };
 
+/** The bytes of a file; empty when it cannot be read. */
+inline juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+/** The sorted paths, relative to the folder, of what it holds (and, when recursive, what its
+    folders hold). */
+inline juce::StringArray namesIn (const juce::File& folder, bool recursive = false)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, recursive, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getRelativePathFrom (folder));
+
+    names.sort (false);
+    return names;
+}
+
 /** A preset file with the given bytes in the preset folder (created when missing). */
 inline juce::File writePresetFile (const juce::String& fileName, const juce::MemoryBlock& bytes)
 {
