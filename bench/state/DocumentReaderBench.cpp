@@ -1,4 +1,4 @@
-#include "bench/state/FillText.h"
+#include "bench/state/BenchDocuments.h"
 #include "state/CRVDocumentReader.h"
 
 #include <benchmark/benchmark.h>
@@ -98,14 +98,7 @@ namespace
     void runRead (benchmark::State& state, Kind kind)
     {
         const auto text = documentText (kind);
-        juce::MemoryBlock blob;
-        {
-            juce::MemoryOutputStream out (blob, false);
-            out.writeInt (0x21324356);
-            out.writeInt ((int) text.size());
-            out.write (text.data(), text.size());
-            out.writeByte (0);
-        }
+        const auto blob = wrapDocument (text);
 
         const auto string = juce::String::fromUTF8 (text.data(), (int) text.size());
         std::chrono::duration<double> reading {}, parsing {};

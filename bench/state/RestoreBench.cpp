@@ -1,6 +1,6 @@
 #include "bench/InterleavedRuns.h"
 #include "bench/TemporaryHome.h"
-#include "bench/state/FillText.h"
+#include "bench/state/BenchDocuments.h"
 #include "processor/PluginProcessor.h"
 #include "state/CRVDocumentReader.h"
 #include "state/CRVPropManager.h"
@@ -160,14 +160,7 @@ namespace
         auto text = head + body + tail;
         text.insert (head.size() + body.size(), textBytes - text.size(), ' ');
 
-        juce::MemoryBlock blob;
-        juce::MemoryOutputStream out (blob, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        out.flush();
-        return blob;
+        return wrapDocument (text);
     }
 
     void runRestore (benchmark::State& state, Attributes kind)
