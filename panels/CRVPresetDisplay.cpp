@@ -175,7 +175,7 @@ void CRVPresetDisplay::comboBoxChanged (juce::ComboBox* box)
     presetBox->setSelectedId (presetBox->getItemId (index), juce::dontSendNotification);
     updatePresetData (index);
     controllerManager->presetSelected = index != -1;
-    markSaved();
+    controllerManager->markSaved();
 
     if (silent)
         commandManager->loadNextSilently = false;
@@ -193,14 +193,6 @@ void CRVPresetDisplay::updatePresetData (int index)
     // The empty file outside the list.
     CRVPresetIdentity::write (processor->presetValueTree, presetManager->currentPresetName,
                               presetManager->presetFiles[index], undoManager);
-}
-
-void CRVPresetDisplay::markSaved()
-{
-    if (auto* save = controllerManager->saveButton)
-        save->setEnabled (false);
-
-    controllerManager->hasUnsavedChanges = false;
 }
 
 //==============================================================================

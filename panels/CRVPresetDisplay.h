@@ -69,7 +69,6 @@ private:
     CRVPresetManager* presetManager = nullptr;
     CRVControllerManager* controllerManager = nullptr;
 
-    void markSaved();
     void dismissPresetMenu();
 
     bool presetMenuShowing = false;

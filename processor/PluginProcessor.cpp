@@ -389,10 +389,7 @@ void CRVHissGardenAudioProcessor::updatePresetDisplay()
 
     if (id == 0)
     {
-        if (auto* save = controllerManager->saveButton)
-            save->setEnabled (false);
-
-        controllerManager->hasUnsavedChanges = false;
+        controllerManager->markSaved();
         controllerManager->presetSelected = false;
     }
 }
@@ -436,12 +433,7 @@ void CRVHissGardenAudioProcessor::markPresetModified()
 
     // Without a current preset file there is nothing SAVE could overwrite.
     if (CRVPresetIdentity::getFileID (presetValueTree) == 0)
-    {
-        if (registry.saveButton != nullptr)
-            registry.saveButton->setEnabled (false);
-
-        registry.hasUnsavedChanges = false;
-    }
+        registry.markSaved();
 }
 
 bool CRVHissGardenAudioProcessor::loadPresetAsUndoStep (int index)
@@ -478,11 +470,7 @@ void CRVHissGardenAudioProcessor::completePresetLoad (int index)
     CRVPresetIdentity::write (presetValueTree, presetManager->currentPresetName, file, &undoManager);
 
     registry.presetSelected = true;
-
-    if (registry.saveButton != nullptr)
-        registry.saveButton->setEnabled (false);
-
-    registry.hasUnsavedChanges = false;
+    registry.markSaved();
 }
 
 //==============================================================================

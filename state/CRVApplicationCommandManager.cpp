@@ -9,12 +9,6 @@
 namespace
 {
 constexpr int presetNameMaxLength = 32;
-
-void setSaveButtonEnabled (CRVControllerManager& registry, bool enabled)
-{
-    if (registry.saveButton != nullptr)
-        registry.saveButton->setEnabled (enabled);
-}
 } // namespace
 
 CRVApplicationCommandManager::CRVApplicationCommandManager (CRVHissGardenAudioProcessor* p, juce::ComboBox* box)
@@ -53,7 +47,7 @@ void CRVApplicationCommandManager::newPresetCallback()
     processor->nameUndoTransaction ("New Preset.");
     controllerManager->updateUndoTooltip ("New Preset.", undoManager->canUndo(), false);
     controllerManager->updateRedoTooltip ({}, false, false);
-    markSaved();
+    controllerManager->markSaved();
 }
 
 void CRVApplicationCommandManager::savePresetCallback()
@@ -72,7 +66,7 @@ void CRVApplicationCommandManager::savePresetCallback()
     CRVPresetIdentity::write (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
 
     presetBox->setSelectedId (presetBox->getItemId (presetManager->currentPresetIndex), juce::dontSendNotification);
-    markSaved();
+    controllerManager->markSaved();
 }
 
 juce::String CRVApplicationCommandManager::proposedName (const CRVPresetManager& presets)
@@ -137,7 +131,7 @@ void CRVApplicationCommandManager::saveAsPresetCallback()
         // The preset manager made the new file current; the link and the box follow at once, so
         // that a SAVE or an export right after writes the new file under its own identity.
         CRVPresetIdentity::write (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
-        markSaved();
+        controllerManager->markSaved();
         controllerManager->presetSelected = presetManager->currentPresetIndex != -1;
         updatePresetComboBox (false);
     }
@@ -194,10 +188,4 @@ void CRVApplicationCommandManager::displaySuccessWindow (bool success, juce::Str
     }
 
     CRVDialogs::get().notify (notice);
-}
-
-void CRVApplicationCommandManager::markSaved()
-{
-    setSaveButtonEnabled (*controllerManager, false);
-    controllerManager->hasUnsavedChanges = false;
 }

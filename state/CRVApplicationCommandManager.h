@@ -57,8 +57,6 @@ private:
     CRVPresetManager* presetManager = nullptr;
     CRVControllerManager* controllerManager = nullptr;
 
-    void markSaved();
-
     JUCE_DECLARE_WEAK_REFERENCEABLE (CRVApplicationCommandManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVApplicationCommandManager)
 };

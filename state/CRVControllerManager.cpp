@@ -55,6 +55,14 @@ void CRVControllerManager::setUnsavedText (juce::String name, bool saved)
     hasUnsavedChanges = ! saved;
 }
 
+void CRVControllerManager::markSaved()
+{
+    if (saveButton != nullptr)
+        saveButton->setEnabled (false);
+
+    hasUnsavedChanges = false;
+}
+
 void CRVControllerManager::reselectCurrentPreset (juce::ComboBox& box, const CRVPresetManager& presets) const
 {
     const auto index = presets.currentPresetIndex;

@@ -31,6 +31,10 @@ public:
         saved, enables SAVE exactly when not saved and records whether unsaved changes exist. */
     void setUnsavedText (juce::String name, bool saved);
 
+    /** Records that the parameters equal the current preset's file: SAVE disabled, no unsaved
+        changes. */
+    void markSaved();
+
     /** Selects the current preset in a preset box without a change message: its item when it is
         listed and unedited, otherwise nothing, with its name and "*" shown. */
     void reselectCurrentPreset (juce::ComboBox& box, const CRVPresetManager& presets) const;
