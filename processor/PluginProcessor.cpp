@@ -357,18 +357,11 @@ void CRVHissGardenAudioProcessor::updatePresetDisplay()
         {
             if (auto* program = document->getChildElement (1))
             {
-                CRVDocumentReader::forEachAttribute (*program, [this, &unchanged] (const juce::String& name, const juce::String& text)
+                presetManager->forEachProgramValue (*program, [&unchanged] (juce::AudioProcessorParameter& parameter, float value)
                 {
-                    auto* parameter = CRVPresetManager::findParameter (*this, name);
-
-                    if (parameter == nullptr)
-                        return;
-
                     // Compared as loading would have set it: the parameter's own rounding of a
                     // stored value must not count as an edit.
-                    const auto value = CRVPresetManager::parseNormalisedValue (text);
-
-                    if (value.has_value() && parameter->getValue() != CRVPresetManager::valueAfterSetting (*parameter, *value))
+                    if (parameter.getValue() != CRVPresetManager::valueAfterSetting (parameter, value))
                         unchanged = false;
                 });
             }

@@ -237,22 +237,27 @@ void CRVPresetManager::loadPresetForXml (const juce::XmlElement* element) const
     if (element == nullptr)
         return;
 
-    CRVDocumentReader::forEachAttribute (*element, [this] (const juce::String& name, const juce::String& text)
+    forEachProgramValue (*element, [] (juce::AudioProcessorParameter& parameter, float value)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValue (value);
+        parameter.sendValueChangedMessageToListeners (value);
+        parameter.endChangeGesture();
+    });
+}
+
+void CRVPresetManager::forEachProgramValue (const juce::XmlElement& program,
+                                            const std::function<void (juce::AudioProcessorParameter&, float)>& visit) const
+{
+    CRVDocumentReader::forEachAttribute (program, [this, &visit] (const juce::String& name, const juce::String& text)
     {
         auto* parameter = findParameter (*processor, name);
 
         if (parameter == nullptr)
             return;
 
-        const auto value = parseNormalisedValue (text);
-
-        if (! value.has_value())
-            return;
-
-        parameter->beginChangeGesture();
-        parameter->setValue (*value);
-        parameter->sendValueChangedMessageToListeners (*value);
-        parameter->endChangeGesture();
+        if (const auto value = parseNormalisedValue (text))
+            visit (*parameter, *value);
     });
 }
 

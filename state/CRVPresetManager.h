@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <optional>
 
 class CRVHissGardenAudioProcessor;
@@ -64,6 +65,12 @@ public:
 
     /** Applies the attributes of a program element to the processor's parameters. */
     void loadPresetForXml (const juce::XmlElement* element) const;
+
+    /** Calls visit (parameter, normalised value) for each attribute of a program element that
+        names one of the processor's parameters with a value that reads as a number, walking the
+        attributes once. */
+    void forEachProgramValue (const juce::XmlElement& program,
+                              const std::function<void (juce::AudioProcessorParameter&, float)>& visit) const;
 
     //==============================================================================
     /** Unwraps a binary XML blob as the framework's getXmlFromBinary() does, after the checks of
