@@ -40,10 +40,10 @@ public:
         edit that recorded no change made no step, and then nothing is named or updated. */
     static void nameUndoTransaction (CRVHissGardenAudioProcessor* processor, const juce::String& name);
 
-    /** Ends a drag of this slider that is still held as a release of the button would: its host
-        gesture ends and its drag-end hook runs. Controls call it first in their destructors,
-        while everything that hook reaches still exists. */
-    static void endHeldDrag (juce::Slider& slider);
+    /** Ends a drag of this slider that is still held as a release of the button would (its host
+        gesture ends and its drag-end hook runs), then clears its drag hooks. Controls call it
+        first in their destructors, while everything those hooks reach still exists. */
+    static void endHeldDragAndDetach (juce::Slider& slider);
 
     /** The embedded regular face of the parameter-label font; users set the height on a copy. */
     juce::Font regularFont;

@@ -162,9 +162,7 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
 CRVParameterDoubleSlider::~CRVParameterDoubleSlider()
 {
     // A drag still held ends here, while the knobs exist, not in the band slider's destructor.
-    CRVParameterBase::endHeldDrag (*bandSlider);
-    bandSlider->onDragStart = nullptr;
-    bandSlider->onDragEnd = nullptr;
+    CRVParameterBase::endHeldDragAndDetach (*bandSlider);
     endGestures();
 
     dismissSlopeMenu();

@@ -166,9 +166,7 @@ CRVParameterSlider::~CRVParameterSlider()
 {
     // A drag still held ends here, while the label and the slider exist: the framework would end
     // it from the slider's destructor, after the attachment and this control's members are gone.
-    endHeldDrag (*slider);
-    slider->onDragStart = nullptr;
-    slider->onDragEnd = nullptr;
+    endHeldDragAndDetach (*slider);
 
     processor->controllerManager->rotarySliders.removeAllInstancesOf (slider.get());
     removeMouseListener (label.get());
