@@ -45,14 +45,30 @@ void CRVHeaderLookAndFeel::drawComboBox (juce::Graphics& g, int width, int heigh
     g.drawRoundedRectangle (outline, 3.0f, 1.0f);
 }
 
-void CRVHeaderLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+juce::Rectangle<int> CRVHeaderLookAndFeel::getComboBoxTextArea (int width, int height)
 {
-    label.setBounds (box.getBounds());
-    label.setFont (buttonFont.withHeight ((float) box.getHeight() * 0.5f));
-    label.setJustificationType (juce::Justification::centred);
+    // The preset display puts an arrow in a square of the box's height at each end, inset by a
+    // third of the height; the text keeps to the space between them.
+    const auto arrowEnd = juce::jmin (width, height) - height / 3;
+    return juce::Rectangle<int> (width, height).reduced (juce::jmin (arrowEnd, width / 2), 0);
 }
 
-juce::Font CRVHeaderLookAndFeel::getLabelFont (juce::Label&)
+void CRVHeaderLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
+    label.setBounds (getComboBoxTextArea (box.getWidth(), box.getHeight()));
+    label.setFont (buttonFont.withHeight ((float) box.getHeight() * 0.5f));
+    label.setJustificationType (juce::Justification::centred);
+    // One line at the computed size (the label's border leaves less than two lines of height): a
+    // name too long for it is cut short with an ellipsis rather than squeezed or wrapped.
+    label.setBorderSize ({ 1, 5, 1, 5 });
+    label.setMinimumHorizontalScale (1.0f);
+}
+
+juce::Font CRVHeaderLookAndFeel::getLabelFont (juce::Label& label)
+{
+    // The box's text keeps the size its layout gave it.
+    if (dynamic_cast<juce::ComboBox*> (label.getParentComponent()) != nullptr)
+        return label.getFont();
+
     return buttonFont;
 }
