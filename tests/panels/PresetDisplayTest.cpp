@@ -4,6 +4,9 @@
 #include "support/HeaderTestFixture.h"
 #include "support/SnapshotSupport.h"
 
+#include <algorithm>
+#include <vector>
+
 using Kind = ScriptedDialogs::Kind;
 
 namespace
@@ -112,7 +115,6 @@ TEST_F (PresetDisplayTest, LongNamesStayBetweenTheArrows)
         const auto fontHeight = (float) box().getHeight() * 0.5f;
 
         // White text on the box's dark fill.
-        juce::Rectangle<int> ink;
         std::vector<juce::Point<int>> inkPixels;
 
         for (int y = 0; y < image.getHeight(); ++y)
@@ -121,7 +123,7 @@ TEST_F (PresetDisplayTest, LongNamesStayBetweenTheArrows)
                     inkPixels.push_back ({ x, y });
 
         ASSERT_FALSE (inkPixels.empty());
-        ink = { inkPixels.front(), inkPixels.front() };
+        juce::Rectangle<int> ink (inkPixels.front().x, inkPixels.front().y, 1, 1);
 
         for (auto p : inkPixels)
             ink = ink.getUnion ({ p.x, p.y, 1, 1 });
@@ -137,10 +139,11 @@ TEST_F (PresetDisplayTest, LongNamesStayBetweenTheArrows)
 
         // It ends in dots sitting on the line, not in a letter cut off at the edge.
         const auto dotsFrom = ink.getRight() - juce::roundToInt (fontHeight * 0.5f);
-
-        for (auto p : inkPixels)
-            if (p.x >= dotsFrom)
-                EXPECT_GT (p.y, ink.getY() + ink.getHeight() / 2) << "a letter where the ellipsis should be";
+        const auto lettersAtTheEnd = std::count_if (inkPixels.begin(), inkPixels.end(), [&] (auto p)
+        {
+            return p.x >= dotsFrom && p.y <= ink.getY() + ink.getHeight() / 2;
+        });
+        EXPECT_EQ (lettersAtTheEnd, 0) << "a letter where the ellipsis should be";
     }
 }
 
