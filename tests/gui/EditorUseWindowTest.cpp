@@ -206,6 +206,68 @@ TEST (EditorUse, TextUnderThePointerFollowsTheWheelTheHostAndUndo)
     }
 }
 
+// The value prompts of the knobs and the band on a plain X server: a double-click on the label
+// opens a field that takes what is typed, and Return sets it.
+TEST (EditorUse, TypedValuesReachTheirParameters)
+{
+    ServerInput input;
+    ASSERT_TRUE (input.hasXTest()) << "no X server with XTest";
+    EditorOnScreen screen;
+    auto& processor = screen.processor;
+    auto& band = screen.body().getMainSection().getBandControl();
+
+    struct Case
+    {
+        const char* what;
+        CRVLabel* label;
+        const char* parameterID;
+        const char* typed;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { "Attack", screen.body().getMasterSection().getAttackKnob().label.get(), "ATTACK", "250", 250.0f },
+        { "low-cut label", band.lowLabel, "LOW_CUT_FREQ", "500", 500.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        input.moveTo (EditorOnScreen::onScreen (*c.label, c.label->getLocalBounds().getCentre()));
+        runMessageLoopFor (100);
+
+        for (int click = 0; click < 2; ++click)
+        {
+            input.button (leftButton, true);
+            input.button (leftButton, false);
+            runMessageLoopFor (40);
+        }
+
+        runMessageLoopFor (200);
+        ASSERT_TRUE (c.label->isBeingEdited());
+        EXPECT_TRUE (c.label->getCurrentTextEditor()->hasKeyboardFocus (false)) << "the field has no keyboard focus";
+
+        std::thread user ([&c]
+        {
+            ServerInput keyboard;
+            keyboard.type (c.typed);
+            keyboard.key (XK_Return);
+        });
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 3000;
+
+        while (c.label->isBeingEdited() && juce::Time::getMillisecondCounter() < deadline)
+            runMessageLoopFor (50);
+
+        user.join();
+        runMessageLoopFor (200);
+
+        auto* parameter = processor.parameterState.getParameter (c.parameterID);
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), c.expected);
+        EXPECT_EQ (c.label->getText(), valueTextOf (processor, *c.label));
+    }
+}
+
 // Save As on a plain X server: the name field has the focus with the proposal selected, typing
 // replaces the proposal and Return saves under the typed name.
 TEST (EditorUse, SaveAsSavesTheTypedName)
