@@ -2,6 +2,17 @@
 
 #include "controls/CRVEditorTables.h"
 
+namespace
+{
+/** Where the preset box's text goes: the preset display puts an arrow in a square of the box's
+    height at each end, inset by a third of the height, and the text keeps to the space between. */
+juce::Rectangle<int> textAreaBetweenArrows (int width, int height)
+{
+    const auto arrowEnd = juce::jmin (width, height) - height / 3;
+    return juce::Rectangle<int> (width, height).reduced (juce::jlimit (0, width / 2, arrowEnd), 0);
+}
+} // namespace
+
 CRVHeaderLookAndFeel::CRVHeaderLookAndFeel()
 {
     setColour (juce::ComboBox::backgroundColourId, RURColour_4);
@@ -45,17 +56,9 @@ void CRVHeaderLookAndFeel::drawComboBox (juce::Graphics& g, int width, int heigh
     g.drawRoundedRectangle (outline, 3.0f, 1.0f);
 }
 
-juce::Rectangle<int> CRVHeaderLookAndFeel::getComboBoxTextArea (int width, int height)
-{
-    // The preset display puts an arrow in a square of the box's height at each end, inset by a
-    // third of the height; the text keeps to the space between them.
-    const auto arrowEnd = juce::jmin (width, height) - height / 3;
-    return juce::Rectangle<int> (width, height).reduced (juce::jmin (arrowEnd, width / 2), 0);
-}
-
 void CRVHeaderLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (getComboBoxTextArea (box.getWidth(), box.getHeight()));
+    label.setBounds (textAreaBetweenArrows (box.getWidth(), box.getHeight()));
     label.setFont (buttonFont.withHeight ((float) box.getHeight() * 0.5f));
     label.setJustificationType (juce::Justification::centred);
     // One line at the computed size (the label's border leaves less than two lines of height): a

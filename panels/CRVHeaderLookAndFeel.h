@@ -20,9 +20,6 @@ public:
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
     juce::Font getLabelFont (juce::Label& label) override;
 
-    /** Where the preset box's text goes in a box of this size: between the preset display's arrows. */
-    static juce::Rectangle<int> getComboBoxTextArea (int width, int height);
-
     /** "Helvetica Neue", 12 points, bold. */
     juce::Font buttonFont { CRVFonts::createSystemFont ("Helvetica Neue", 12.0f, juce::Font::bold) };
 
