@@ -160,6 +160,7 @@ CRVParameterSlider::CRVParameterSlider (CRVHissGardenAudioProcessor* p, int para
     label->onEditorClosedWithoutValue = [this] { editorClosedWithoutValue(); };
     slider->onDragStart = [this] { startCallback(); };
     slider->onDragEnd = [this] { endCallback(); };
+    slider->addListener (this);
 }
 
 CRVParameterSlider::~CRVParameterSlider()
@@ -167,6 +168,7 @@ CRVParameterSlider::~CRVParameterSlider()
     // A drag still held ends here, while the label and the slider exist: the framework would end
     // it from the slider's destructor, after the attachment and this control's members are gone.
     endHeldDragAndDetach (*slider);
+    slider->removeListener (this);
 
     processor->controllerManager->rotarySliders.removeAllInstancesOf (slider.get());
     removeMouseListener (label.get());
@@ -266,6 +268,14 @@ void CRVParameterSlider::labelTextChanged()
         label->setLabelToValue (slider->getValue());
     else
         label->setText (getRestText(), juce::dontSendNotification);
+}
+
+void CRVParameterSlider::sliderValueChanged (juce::Slider*)
+{
+    // Only the value state follows: at rest the label shows the title, and an open editor keeps
+    // what is being typed.
+    if (isPointerOver() && ! label->isBeingEdited())
+        label->setLabelToValue (slider->getValue());
 }
 
 void CRVParameterSlider::editorClosedWithoutValue()

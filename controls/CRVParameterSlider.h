@@ -72,7 +72,8 @@ private:
     takes a typed value after a double-click. Every completed edit marks the preset modified and
     names its undo transaction.
 */
-class CRVParameterSlider : public CRVParameterBase
+class CRVParameterSlider : public CRVParameterBase,
+                           private juce::Slider::Listener
 {
 public:
     /** Builds the knob for row parameterIndex; Tone is the one symmetric and signed knob. */
@@ -137,6 +138,8 @@ private:
     int getIndex() const;
     juce::String getRestText() const;
     void editorClosedWithoutValue();
+    /** A label that shows the value follows every change of it: wheel, keys, host, undo. */
+    void sliderValueChanged (juce::Slider*) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVParameterSlider)
 };

@@ -2,6 +2,17 @@
 
 #include "controls/CRVEditorTables.h"
 
+namespace
+{
+/** Where the preset box's text goes: the preset display puts an arrow in a square of the box's
+    height at each end, inset by a third of the height, and the text keeps to the space between. */
+juce::Rectangle<int> textAreaBetweenArrows (int width, int height)
+{
+    const auto arrowEnd = juce::jmin (width, height) - height / 3;
+    return juce::Rectangle<int> (width, height).reduced (juce::jlimit (0, width / 2, arrowEnd), 0);
+}
+} // namespace
+
 CRVHeaderLookAndFeel::CRVHeaderLookAndFeel()
 {
     setColour (juce::ComboBox::backgroundColourId, RURColour_4);
@@ -47,12 +58,20 @@ void CRVHeaderLookAndFeel::drawComboBox (juce::Graphics& g, int width, int heigh
 
 void CRVHeaderLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (box.getBounds());
+    label.setBounds (textAreaBetweenArrows (box.getWidth(), box.getHeight()));
     label.setFont (buttonFont.withHeight ((float) box.getHeight() * 0.5f));
     label.setJustificationType (juce::Justification::centred);
+    // One line at the computed size (the label's border leaves less than two lines of height): a
+    // name too long for it is cut short with an ellipsis rather than squeezed or wrapped.
+    label.setBorderSize ({ 1, 5, 1, 5 });
+    label.setMinimumHorizontalScale (1.0f);
 }
 
-juce::Font CRVHeaderLookAndFeel::getLabelFont (juce::Label&)
+juce::Font CRVHeaderLookAndFeel::getLabelFont (juce::Label& label)
 {
+    // The box's text keeps the size its layout gave it.
+    if (dynamic_cast<juce::ComboBox*> (label.getParentComponent()) != nullptr)
+        return label.getFont();
+
     return buttonFont;
 }

@@ -11,7 +11,7 @@ packages=(
     libgl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth x11-apps xdotool imagemagick
+    xvfb xauth x11-apps x11-utils xdotool imagemagick openbox
     fonts-linuxlibertine fonts-roboto-unhinted fonts-liberation2
     # pluginval's runtime libraries (the validator itself lies beside the project, in ../shared)
     libasound2 libfreetype6 libpng16-16 libjpeg62-turbo zlib1g libflac12

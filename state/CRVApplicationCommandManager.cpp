@@ -42,12 +42,15 @@ void CRVApplicationCommandManager::newPresetCallback()
     // or a reopened editor does not find it again.
     CRVPresetIdentity::write (processor->presetValueTree, "Untitled", 0, 0, undoManager);
 
-    updatePresetComboBox();
+    // No change message: the box's text would select a listed file of that name, and its load
+    // would replace the defaults that New stands for.
+    updatePresetComboBox (false);
 
     processor->nameUndoTransaction ("New Preset.");
     controllerManager->updateUndoTooltip ("New Preset.", undoManager->canUndo(), false);
     controllerManager->updateRedoTooltip ({}, false, false);
     controllerManager->markSaved();
+    controllerManager->presetSelected = false;
 }
 
 void CRVApplicationCommandManager::savePresetCallback()

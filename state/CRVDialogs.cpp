@@ -3,7 +3,21 @@
 namespace
 {
 CRVDialogs* overrideDialogs = nullptr;
+
+/** Gives the text field the keyboard focus once its window can take it. Without a window manager
+    nobody focuses a new window, and a window that is not mapped yet cannot take the focus, so the
+    field keeps asking for a while after the window appeared. */
+void focusWhenShown (juce::Component::SafePointer<juce::TextEditor> field, int attemptsLeft)
+{
+    if (field == nullptr || field->hasKeyboardFocus (false))
+        return;
+
+    field->grabKeyboardFocus();
+
+    if (! field->hasKeyboardFocus (false) && attemptsLeft > 0)
+        juce::Timer::callAfterDelay (20, [field, attemptsLeft] { focusWhenShown (field, attemptsLeft - 1); });
 }
+} // namespace
 
 int CRVDialogRequest::resultForKey (const juce::KeyPress& key) const
 {
@@ -49,9 +63,15 @@ std::unique_ptr<juce::AlertWindow> CRVFrameworkDialogs::createAlertWindow (const
     {
         window->addTextEditor (request.fieldName, request.fieldText, request.fieldLabel, false);
 
-        if (request.fieldMaxLength > 0)
-            if (auto* editor = window->getTextEditor (request.fieldName))
+        if (auto* editor = window->getTextEditor (request.fieldName))
+        {
+            if (request.fieldMaxLength > 0)
                 editor->setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (request.fieldMaxLength, {}), true);
+
+            // Ahead of the buttons, which come first otherwise: when the window gets the focus,
+            // the field takes it, with its text selected so that typing replaces it.
+            editor->setExplicitFocusOrder (1);
+        }
     }
 
     for (const auto& b : request.buttons)
@@ -65,6 +85,9 @@ int CRVFrameworkDialogs::askName (const CRVDialogRequest& request, juce::String&
     // The window lives on this stack frame, never inside an editor object that the host may
     // delete while the loop runs.
     auto window = createAlertWindow (request);
+    window->enterModalState (true);
+    focusWhenShown (window->getTextEditor (request.fieldName), 100);
+
     const auto result = window->runModalLoop();
     name = window->getTextEditorContents (request.fieldName);
     return result;

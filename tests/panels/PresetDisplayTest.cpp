@@ -1,6 +1,11 @@
 #include "controls/CRVArrowButton.h"
+#include "panels/PluginEditor.h"
 #include "support/FileSizeLimit.h"
 #include "support/HeaderTestFixture.h"
+#include "support/SnapshotSupport.h"
+
+#include <algorithm>
+#include <vector>
 
 using Kind = ScriptedDialogs::Kind;
 
@@ -76,6 +81,70 @@ TEST_F (PresetDisplayTest, LoadIsOneNamedStepThatRecordsTheIdentity)
     processor->undoManager.undo();
     EXPECT_FLOAT_EQ (valueOf ("GAIN"), 8.0f);
     EXPECT_EQ (identityID(), 0);
+}
+
+// The name as drawn: at the size the layout gives the box, on one line between the arrows, cut
+// short with an ellipsis, at the smallest, the default and the largest editor size.
+TEST_F (PresetDisplayTest, LongNamesStayBetweenTheArrows)
+{
+    const juce::String name ("Gentle Brown Hiss Night Layer 42");
+    ASSERT_EQ (name.length(), 32);
+    writePreset (name);
+    openEditor();
+    display().updatePreset (presets().getPresetIndex (name));
+    runMessageLoop();
+    ASSERT_EQ (box().getText(), name);
+
+    editor->setBoundsConstrained ({ 0, 0, 1, 1 });
+    const auto smallest = editor->getBounds();
+    editor->setBoundsConstrained ({ 0, 0, 10000, 10000 });
+    const auto largest = editor->getBounds();
+    const juce::Rectangle<int> usual (CRVHissGardenAudioProcessorEditor::defaultWidth,
+                                      CRVHissGardenAudioProcessorEditor::defaultHeight);
+    ASSERT_LT (smallest.getWidth(), usual.getWidth());
+    ASSERT_GT (largest.getWidth(), usual.getWidth());
+
+    for (const auto bounds : { smallest, usual, largest })
+    {
+        editor->setBounds (bounds);
+        const auto size = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+        SCOPED_TRACE (size);
+
+        snapshot::writePng (snapshot::render (display()), "preset-display-" + size);
+        const auto image = snapshot::render (box());
+        const auto fontHeight = (float) box().getHeight() * 0.5f;
+
+        // White text on the box's dark fill.
+        std::vector<juce::Point<int>> inkPixels;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+                    inkPixels.push_back ({ x, y });
+
+        ASSERT_FALSE (inkPixels.empty());
+        juce::Rectangle<int> ink (inkPixels.front().x, inkPixels.front().y, 1, 1);
+
+        for (auto p : inkPixels)
+            ink = ink.getUnion ({ p.x, p.y, 1, 1 });
+
+        const auto prev = display().prevPresetButton->getBounds();
+        const auto next = display().nextPresetButton->getBounds();
+        EXPECT_GE (ink.getX(), prev.getRight()) << "text under the left arrow";
+        EXPECT_LE (ink.getRight(), next.getX()) << "text under the right arrow";
+
+        // One line of the computed size: capitals to descenders, not two lines, nor a fixed small font.
+        EXPECT_GE ((float) ink.getHeight(), fontHeight * 0.6f);
+        EXPECT_LE ((float) ink.getHeight(), fontHeight * 1.2f);
+
+        // It ends in dots sitting on the line, not in a letter cut off at the edge.
+        const auto dotsFrom = ink.getRight() - juce::roundToInt (fontHeight * 0.5f);
+        const auto lettersAtTheEnd = std::count_if (inkPixels.begin(), inkPixels.end(), [&] (auto p)
+        {
+            return p.x >= dotsFrom && p.y <= ink.getY() + ink.getHeight() / 2;
+        });
+        EXPECT_EQ (lettersAtTheEnd, 0) << "a letter where the ellipsis should be";
+    }
 }
 
 TEST_F (PresetDisplayTest, FailedLoadChangesNothing)

@@ -407,10 +407,16 @@ TEST (HeaderLookAndFeel, ButtonBoxesAndPresetBox)
     box.setBounds (0, 0, 121, 33);
     auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
     ASSERT_NE (label, nullptr);
-    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (0, 0, 121, 33));
+    // The text lies between the arrows (squares of the box's height at its ends, inset by a
+    // third of it) and is drawn at the size computed here, on one line.
+    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (22, 0, 77, 33));
     EXPECT_FLOAT_EQ (label->getFont().getHeight(), 16.5f);
+    EXPECT_FLOAT_EQ (lnf.getLabelFont (*label).getHeight(), 16.5f);
     EXPECT_EQ (label->getJustificationType(), juce::Justification::centred);
-    EXPECT_FLOAT_EQ (lnf.getLabelFont (*label).getHeight(), 12.0f);
+    EXPECT_FLOAT_EQ (label->getMinimumHorizontalScale(), 1.0f);
+
+    juce::Label other;
+    EXPECT_FLOAT_EQ (lnf.getLabelFont (other).getHeight(), 12.0f);
     EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), SILKSCREEN_COLOUR);
     box.setLookAndFeel (nullptr);
 }

@@ -84,19 +84,44 @@ TEST_F (ApplicationCommandManagerTest, NewOnAnEmptyHistoryOffersItsOwnStep)
     EXPECT_EQ (undoSteps(), juce::StringArray ("New Preset."));
 }
 
-TEST_F (ApplicationCommandManagerTest, NewSelectsAListedUntitledPreset)
+TEST_F (ApplicationCommandManagerTest, NewGivesTheDefaultsWhateverFilesAreListed)
 {
-    writePreset ("Untitled", { { "GAIN", 1.0f } });
-    openEditor();
+    // A first Save As writes "Untitled"; a file may even bear the box's own text.
+    for (const juce::String listed : { "Untitled", "Untitled*" })
+    {
+        SCOPED_TRACE (listed);
+        writePreset ("Pads", { { "GAIN", 3.0f } });
+        writePreset (listed, { { "GAIN", 1.0f }, { "ATTACK", 12345.7f }, { "GATE", 1.0f } });
+        openEditor();
+        ASSERT_GE (presets().getPresetIndex (listed), 0);
+        loadPreset ("Pads");
+        const auto stepsBefore = undoSteps().size();
 
-    commands().newPresetCallback();
-    runMessageLoop();
+        commands().newPresetCallback();
+        runMessageLoop();
 
-    // The refresh selects the listed "Untitled" and its queued change loads it.
-    EXPECT_EQ (presets().currentPresetIndex, 0);
-    EXPECT_EQ (box().getSelectedItemIndex(), 0);
-    EXPECT_FLOAT_EQ (valueOf ("GAIN"), 1.0f);
-    EXPECT_TRUE (undoSteps()[0].startsWith ("Load Preset: "));
+        EXPECT_FLOAT_EQ (valueOf ("GAIN"), 8.0f);
+        EXPECT_FLOAT_EQ (valueOf ("ATTACK"), parameter ("ATTACK").convertFrom0to1 (parameter ("ATTACK").getDefaultValue()));
+        EXPECT_FLOAT_EQ (valueOf ("GATE"), parameter ("GATE").convertFrom0to1 (parameter ("GATE").getDefaultValue()));
+        EXPECT_EQ (presets().currentPresetIndex, -1);
+        EXPECT_EQ (box().getSelectedId(), 0);
+        EXPECT_EQ (box().getText(), "");
+        EXPECT_EQ (box().getTextWhenNothingSelected(), "Untitled*");
+        EXPECT_FALSE (registry().presetSelected);
+
+        // One step, New's own, with the loaded preset underneath it.
+        const auto steps = undoSteps();
+        ASSERT_EQ (steps.size(), stepsBefore + 1);
+        EXPECT_EQ (steps[0], "New Preset.");
+        EXPECT_EQ (undoText(), "Undo New Preset.");
+
+        processor->undoManager.undo();
+        EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
+
+        closeEditor();
+        processor.reset();
+        presetFolder.deleteRecursively();
+    }
 }
 
 //==============================================================================
