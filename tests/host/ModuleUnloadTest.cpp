@@ -79,6 +79,9 @@ TEST (ModuleUnload, ModuleExitAndDlcloseUnloadTheModule)
 
 TEST (ModuleUnload, TwentyLoadUseUnloadCyclesLeaveNothingBehind)
 {
+    if (PlainVST3Host::isModuleLoaded())
+        GTEST_SKIP() << "another test of this process holds the module";
+
     // The first cycle may leave what the host's side keeps for good (system libraries that the
     // module loaded, the C library's caches); every later cycle must leave nothing.
     loadUseUnload();
