@@ -5,7 +5,11 @@
 #include <dirent.h>
 #include <malloc.h>
 
+#include <cstdlib>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 // A host that rescans or updates the plug-in unloads its module and loads it again in the same
@@ -100,8 +104,17 @@ TEST (ModuleUnload, TwentyLoadUseUnloadCyclesLeaveNothingBehind)
     EXPECT_EQ (after.descriptors, before.descriptors);
     EXPECT_EQ (after.mappings, before.mappings);
 
-    // One instance's heap is well above a megabyte (the editor's fonts alone): what stays after
-    // twenty cycles must not amount to a fraction of one.
-    EXPECT_LT (after.heapBytes, before.heapBytes + 256 * 1024)
+    // The C library's per-thread cache keeps freed blocks counted as in use, up to a bound, and
+    // so grows the count by itself; CTest runs these tests with that cache off.
+    const auto* tunables = std::getenv ("GLIBC_TUNABLES");
+
+    if (tunables == nullptr || std::strstr (tunables, "glibc.malloc.tcache_count=0") == nullptr)
+    {
+        std::cout << "heap not compared: run with GLIBC_TUNABLES=glibc.malloc.tcache_count=0\n";
+        return;
+    }
+
+    // One cycle allocates megabytes (the editor's fonts alone); twenty leave no block behind.
+    EXPECT_LE (after.heapBytes, before.heapBytes + 1024)
         << "the heap grew by " << (after.heapBytes - before.heapBytes) << " bytes";
 }
