@@ -9,6 +9,13 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
+# GCC marks inline functions' statics and template statics as STB_GNU_UNIQUE, which the C library
+# never unloads: a module holding one stays mapped after a host's dlclose, and its static objects
+# live on until the host exits. Every object that can end up in the VST3 module is built without.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fno-gnu-unique)
+endif()
+
 # Debian's JUCE has the bundled FLAC and Ogg Vorbis sources stripped, hence the two codecs off.
 set(HISSGARDEN_JUCE_DEFINITIONS
     JUCE_USE_FLAC=0

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "controls/CRVParameterSlider.h"
+#include "panels/CRVX11Atoms.h"
 #include "panels/PluginEditor.h"
 
 #include "state/CRVControllerManager.h"
@@ -193,6 +194,9 @@ float CRVHissGardenAudioProcessor::getOutputGainMeterLevel() const
 //==============================================================================
 juce::AudioProcessorEditor* CRVHissGardenAudioProcessor::createEditor()
 {
+    // Before the editor's window exists: a host on a bare X server would not survive it otherwise.
+    CRVX11Atoms::ensureCreated();
+
     return new CRVHissGardenAudioProcessorEditor (*this);
 }
 

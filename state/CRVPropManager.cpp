@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -81,10 +82,10 @@ void readXmlValues (const juce::XmlElement& document, Values& values)
     }
 }
 
-// The values of the settings file in any of its forms; none when it is missing, larger than a
+// The values of the settings file in any of its forms; nothing when it is missing, larger than a
 // document may be, expanding to more than maxExpandedBytes (the compressed form), refused by the
 // document checks, or holding more keys than an XML settings file can.
-Values readSettings (const juce::File& file)
+std::optional<Values> readSettings (const juce::File& file)
 {
     Values values;
     juce::MemoryBlock data;
@@ -119,6 +120,10 @@ Values readSettings (const juce::File& file)
     {
         readXmlValues (*document, values);
     }
+    else
+    {
+        return {};
+    }
 
     return values;
 }
@@ -141,12 +146,24 @@ CRVPropManager::CRVPropManager (juce::AudioProcessor*)
     // The framework's properties file parses its file unguarded as it is built, so it is bound to
     // no file (and so can never write one) and takes the values read here through the checks.
     settingsFile = std::make_unique<juce::PropertiesFile> (juce::File(), options);
-    settingsFile->getAllProperties().addMap (readSettings (getSettingsFile()));
+    settingsFile->getAllProperties().addMap (readSettings (getSettingsFile()).value_or (Values()));
 
     sliderStyle = settingsFile->getIntValue ("SLIDER_STYLE", 3);
 
     for (int row = 0; row < numHostParameters; ++row)
         randomLocks.add (settingsFile->getBoolValue (CRVParameterID[row] + "_RANDOM_LOCK", row < 2));
+}
+
+std::optional<juce::StringPairArray> CRVPropManager::readPropertiesFile (const juce::File& file)
+{
+    auto values = readSettings (file);
+
+    if (! values)
+        return {};
+
+    juce::StringPairArray result (false);
+    result.addMap (*values);
+    return result;
 }
 
 juce::File CRVPropManager::getSettingsFile()

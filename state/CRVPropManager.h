@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 /**
     Reads the hand-written settings file once, when the processor is built: the knob drag style
     and one randomisation lock per host parameter. The file is never written. It is outside input:
@@ -34,6 +36,10 @@ public:
         room for every key allowed with long values; a real settings file holds a few hundred
         bytes. */
     static constexpr size_t maxExpandedBytes = CRVDocumentReader::maxDocumentBytes / 8;
+
+    /** The values of a file in any of the framework's properties-file forms, read through the
+        same checks as the settings file; nothing when the file is missing or refused. */
+    static std::optional<juce::StringPairArray> readPropertiesFile (const juce::File& file);
 
     /** Where the settings file is looked for: beside the preset folder. */
     static juce::File getSettingsFile();

@@ -1,0 +1,140 @@
+#include "panels/CRVStandaloneApp.h"
+
+#include "panels/CRVX11Atoms.h"
+#include "state/CRVDocumentReader.h"
+#include "state/CRVPropManager.h"
+
+// Only the Standalone's build has the plug-in client; the shared code is also built without it
+// (sanitizer and fuzzing builds).
+#if JucePlugin_Build_Standalone
+
+#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+CRVStandaloneApp::CRVStandaloneApp() = default;
+CRVStandaloneApp::~CRVStandaloneApp() = default;
+
+const juce::String CRVStandaloneApp::getApplicationName()    { return juce::CharPointer_UTF8 (JucePlugin_Name); }
+const juce::String CRVStandaloneApp::getApplicationVersion() { return JucePlugin_VersionString; }
+
+juce::PropertiesFile::Options CRVStandaloneApp::getSettingsOptions()
+{
+    // As the stock app names and keeps it.
+    juce::PropertiesFile::Options options;
+    options.applicationName = juce::CharPointer_UTF8 (JucePlugin_Name);
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+   #if JUCE_LINUX || JUCE_BSD
+    options.folderName = "~/.config";
+   #else
+    options.folderName = "";
+   #endif
+    return options;
+}
+
+juce::File CRVStandaloneApp::getSettingsFile()
+{
+    return getSettingsOptions().getDefaultFile();
+}
+
+juce::File CRVStandaloneApp::getRejectedFile (const juce::File& settingsFile)
+{
+    return settingsFile.getSiblingFile (settingsFile.getFileName() + ".rejected");
+}
+
+bool CRVStandaloneApp::mayRead (const juce::File& settingsFile)
+{
+    if (! settingsFile.exists())
+        return true;
+
+    const auto values = CRVPropManager::readPropertiesFile (settingsFile);
+
+    if (! values)
+        return false;
+
+    // The framework parses a value as XML when asked for one (the audio setup), in the binary
+    // forms too, where the file's checks saw it only as text. Text that does not begin with '<'
+    // is no XML to its parser.
+    for (const auto& value : values->getAllValues())
+        if (value.trimStart().startsWithChar ('<') && ! CRVDocumentReader::mayParse (value.toRawUTF8(), value.getNumBytesAsUTF8()))
+            return false;
+
+    return true;
+}
+
+void CRVStandaloneApp::initialise (const juce::String&)
+{
+    // The framework falls back to display ":0" without DISPLAY; an X client without one has none.
+    const auto* displayName = std::getenv ("DISPLAY");
+
+    if (displayName == nullptr || *displayName == 0 || ! CRVX11Atoms::ensureCreated())
+    {
+        std::fprintf (stderr, "%s: no display available (DISPLAY is %s); the app needs a graphical session.\n",
+                      getApplicationName().toRawUTF8(),
+                      displayName == nullptr || *displayName == 0 ? "not set" : ("\"" + juce::String (displayName) + "\", which cannot be opened").toRawUTF8());
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    const auto file = getSettingsFile();
+
+    if (! mayRead (file))
+    {
+        const auto rejected = getRejectedFile (file);
+
+        if (file.moveFileTo (rejected))
+            std::fprintf (stderr, "%s: the settings file %s failed the checks and was moved to %s; starting with the default settings.\n",
+                          getApplicationName().toRawUTF8(), file.getFullPathName().toRawUTF8(), rejected.getFullPathName().toRawUTF8());
+    }
+
+    // A file that failed the checks and could not be moved is not read: the settings are then kept
+    // for this run only.
+    settings = mayRead (file) ? std::make_unique<juce::PropertiesFile> (file, getSettingsOptions())
+                              : std::make_unique<juce::PropertiesFile> (juce::File(), getSettingsOptions());
+
+    mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(),
+                                                                 juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                                                 settings.get(), false);
+    mainWindow->setVisible (true);
+}
+
+void CRVStandaloneApp::shutdown()
+{
+    mainWindow = nullptr;
+
+    if (settings != nullptr)
+        settings->saveIfNeeded();
+
+    settings = nullptr;
+}
+
+void CRVStandaloneApp::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        mainWindow->pluginHolder->savePluginState();
+
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (100, []
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+    }
+    else
+    {
+        quit();
+    }
+}
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication() { return new CRVStandaloneApp(); }
+
+#endif
