@@ -286,6 +286,9 @@ void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
 void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The restore clears the history: an edit held now must not go on into what comes after it.
+    withheldGestures.collect ([this] { controllerManager->endHeldEdits(); });
+
     // The host syncs the client's controller with this state next, reading the current program.
     if (hostHasProgramParameter)
         hostProgramReads.expect (2);
@@ -328,6 +331,11 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
     }
 
     undoManager.clearUndoHistory();
+    controllerManager->showEmptyHistory();
+
+    // The VST3 client passed none of the gesture ends above to the host.
+    if (wrapperType == wrapperType_VST3)
+        withheldGestures.reopenUntilAfterThisCall();
 }
 
 void CRVHissGardenAudioProcessor::updatePresetDisplay()
@@ -408,12 +416,14 @@ void CRVHissGardenAudioProcessor::nameUndoTransaction (const juce::String& name)
 
 bool CRVHissGardenAudioProcessor::undoTransaction()
 {
+    controllerManager->endHeldEdits();
     flushParameterChanges();
     return undoManager.undo();
 }
 
 bool CRVHissGardenAudioProcessor::redoTransaction()
 {
+    controllerManager->endHeldEdits();
     flushParameterChanges();
     return undoManager.redo();
 }
@@ -431,6 +441,8 @@ void CRVHissGardenAudioProcessor::markPresetModified()
 
 bool CRVHissGardenAudioProcessor::loadPresetAsUndoStep (int index)
 {
+    // A held edit is a step of its own, before the load's.
+    controllerManager->endHeldEdits();
     beginUndoTransaction();
 
     // A failed load is no load: nothing is selected, named, recorded or marked saved.
