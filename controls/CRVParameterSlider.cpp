@@ -103,8 +103,9 @@ CRVSlider::~CRVSlider()
 
 void CRVSlider::mouseDown (const juce::MouseEvent& e)
 {
-    // In the plain rotary style the press itself already moves the knob to the pointer.
     pressEnded = false;
+
+    // In the plain rotary style the press itself already moves the knob to the pointer.
     snappingDrag = CRVParameterSlider::isOnlyRightButton (e.mods);
     juce::Slider::mouseDown (e);
 
