@@ -467,12 +467,18 @@ void CRVHissGardenAudioProcessor::completePresetLoad (int index)
 
     const auto& file = presetManager->presetFiles.getReference (index);
     const auto fileID = CRVPresetManager::getFileIdentifier (file);
-    nameUndoTransaction (CRVPresetIdentity::loadStepPrefix + juce::String (fileID));
-    registry.updateUndoTooltip (CRVPresetIdentity::loadStepPrefix + presetManager->getPresetNameFromID (fileID), true, false);
-    registry.updateRedoTooltip ({}, false, false);
 
     // In the same step, so that undo and redo move between presets with their values.
     CRVPresetIdentity::write (presetValueTree, presetManager->currentPresetName, file, &undoManager);
+    nameUndoTransaction (CRVPresetIdentity::loadStepPrefix + juce::String (fileID));
+
+    // A load of the values and the preset already there made no step; UNDO and REDO still show
+    // the history as it is.
+    if (undoManager.getNumActionsInCurrentTransaction() > 0)
+    {
+        registry.updateUndoTooltip (CRVPresetIdentity::loadStepPrefix + presetManager->getPresetNameFromID (fileID), true, false);
+        registry.updateRedoTooltip ({}, false, false);
+    }
 
     registry.presetSelected = true;
     registry.markSaved();

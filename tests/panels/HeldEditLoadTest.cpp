@@ -208,3 +208,23 @@ TEST_F (HeldEditLoad, ARestoreLeavesUndoAndRedoEmpty)
         EXPECT_EQ (redoText(), "");
     }
 }
+
+// A program change that finds the values and the preset already there makes no step: UNDO goes
+// on offering the step before it.
+TEST_F (HeldEditLoad, AProgramChangeThatChangesNothingOffersNoStep)
+{
+    processor->setCurrentProgram (programOf (alpha));
+    editParameter ("GAIN", 6.0f);
+    editParameter ("GAIN", 3.0f);
+    processor->setCurrentProgram (-1);
+    const auto steps = undoSteps();
+    const auto text = undoText();
+    ASSERT_TRUE (text.startsWith ("Undo 'Level: 6 --> 3"));
+
+    processor->setCurrentProgram (programOf (alpha));
+    runMessageLoop();
+
+    EXPECT_EQ (undoSteps(), steps);
+    EXPECT_EQ (undoText(), text);
+    EXPECT_TRUE (undoEnabled());
+}
