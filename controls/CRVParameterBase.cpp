@@ -89,22 +89,27 @@ void CRVParameterBase::nameUndoTransaction (CRVHissGardenAudioProcessor* p, cons
     p->controllerManager->updateRedoTooltip ({}, false, false);
 }
 
+bool CRVParameterBase::endHeldDrag (juce::Slider& slider)
+{
+    if (slider.getThumbBeingDragged() < 0)
+        return false;
+
+    // The framework's release ends the drag whatever the event says; it also shows a pointer
+    // that a velocity drag had hidden.
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto position = slider.getLocalPoint (nullptr, source.getScreenPosition());
+    const auto now = juce::Time::getCurrentTime();
+
+    slider.mouseUp (juce::MouseEvent (source, position, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                      juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                      juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
+                                      &slider, &slider, now, position, now, 1, true));
+    return true;
+}
+
 void CRVParameterBase::endHeldDragAndDetach (juce::Slider& slider)
 {
-    if (slider.getThumbBeingDragged() >= 0)
-    {
-        // The framework's release ends the drag whatever the event says; it also shows a pointer
-        // that a velocity drag had hidden.
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto position = slider.getLocalPoint (nullptr, source.getScreenPosition());
-        const auto now = juce::Time::getCurrentTime();
-
-        slider.mouseUp (juce::MouseEvent (source, position, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
-                                          juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                                          juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-                                          &slider, &slider, now, position, now, 1, true));
-    }
-
+    endHeldDrag (slider);
     slider.onDragStart = nullptr;
     slider.onDragEnd = nullptr;
 }

@@ -40,9 +40,18 @@ public:
         edit that recorded no change made no step, and then nothing is named or updated. */
     static void nameUndoTransaction (CRVHissGardenAudioProcessor* processor, const juce::String& name);
 
-    /** Ends a drag of this slider that is still held as a release of the button would (its host
-        gesture ends and its drag-end hook runs), then clears its drag hooks. Controls call it
-        first in their destructors, while everything those hooks reach still exists. */
+    /** Ends the edit this control holds (a drag, a press, an open label editor) as a release of
+        the button would, before something else replaces the values: a host's program change or
+        restore, a preset load, New, randomisation, UNDO or REDO. The rest of the press changes
+        nothing. Reached through the registry's endHeldEdits. */
+    virtual void endHeldEdit() {}
+
+    /** Ends a drag of this slider that is still held as a release of the button would: its host
+        gesture ends and its drag-end hook runs. True when a drag was held. */
+    static bool endHeldDrag (juce::Slider& slider);
+
+    /** endHeldDrag, then clears the slider's drag hooks. Controls call it first in their
+        destructors, while everything those hooks reach still exists. */
     static void endHeldDragAndDetach (juce::Slider& slider);
 
     /** The embedded regular face of the parameter-label font; users set the height on a copy. */

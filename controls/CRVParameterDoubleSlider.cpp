@@ -35,13 +35,30 @@ void CRVBandSlider::mouseDown (const juce::MouseEvent& e)
 {
     pointerAtDown = pointer = isHorizontal() ? e.position.x : e.position.y;
     grabbed = false;
+    pressEnded = false;
     juce::Slider::mouseDown (e);
 }
 
 void CRVBandSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (pressEnded)
+        return;
+
     pointer = isHorizontal() ? e.position.x : e.position.y;
     juce::Slider::mouseDrag (e);
+}
+
+void CRVBandSlider::mouseUp (const juce::MouseEvent& e)
+{
+    // A drag that was ended already has nothing left to release.
+    if (! std::exchange (pressEnded, false))
+        juce::Slider::mouseUp (e);
+}
+
+void CRVBandSlider::endHeldDrag()
+{
+    if (CRVParameterBase::endHeldDrag (*this))
+        pressEnded = true;
 }
 
 double CRVBandSlider::snapValue (double attemptedValue, juce::Slider::DragMode dragMode)
@@ -156,12 +173,17 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
     bandSlider->onDragStart = [this] { startCallback(); };
     bandSlider->onDragEnd = [this] { endCallback(); };
 
+    // The low frequency knob stands in the registry for the whole band; it closes the labels'
+    // editors itself.
+    lowFrequencyKnob->onEndHeldEdit = [this] { bandSlider->endHeldDrag(); };
+
     addMouseListener (this, true);
 }
 
 CRVParameterDoubleSlider::~CRVParameterDoubleSlider()
 {
     // A drag still held ends here, while the knobs exist, not in the band slider's destructor.
+    lowFrequencyKnob->onEndHeldEdit = nullptr;
     CRVParameterBase::endHeldDragAndDetach (*bandSlider);
     endGestures();
 

@@ -18,12 +18,17 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     double snapValue (double attemptedValue, juce::Slider::DragMode dragMode) override;
+
+    /** Ends a held drag of either thumb as a release would; the rest of that press moves nothing. */
+    void endHeldDrag();
 
 private:
     float pointerAtDown = 0.0f, pointer = 0.0f;
     double valueAtDown = 0.0, thumbAtDown = 0.0;
     bool grabbed = false;
+    bool pressEnded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVBandSlider)
 };
@@ -87,7 +92,7 @@ public:
     /** Not owned. */
     CRVHissGardenAudioProcessor* processor = nullptr;
     /** The visible two-thumb slider: minimum = low-cut frequency, maximum = high-cut frequency. */
-    std::unique_ptr<juce::Slider> bandSlider;
+    std::unique_ptr<CRVBandSlider> bandSlider;
     /** Hidden knob attached to the low-cut frequency. */
     std::unique_ptr<CRVParameterSlider> lowFrequencyKnob;
     /** The low frequency knob's label, shown by this control. */

@@ -5,6 +5,7 @@
 #include "state/CRVControllerManager.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -102,6 +103,8 @@ CRVSlider::~CRVSlider()
 
 void CRVSlider::mouseDown (const juce::MouseEvent& e)
 {
+    pressEnded = false;
+
     // In the plain rotary style the press itself already moves the knob to the pointer.
     snappingDrag = CRVParameterSlider::isOnlyRightButton (e.mods);
     juce::Slider::mouseDown (e);
@@ -112,14 +115,26 @@ void CRVSlider::mouseDown (const juce::MouseEvent& e)
 
 void CRVSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (pressEnded)
+        return;
+
     snappingDrag = CRVParameterSlider::isOnlyRightButton (e.mods);
     juce::Slider::mouseDrag (e);
 }
 
 void CRVSlider::mouseUp (const juce::MouseEvent& e)
 {
-    juce::Slider::mouseUp (e);
+    // A drag that was ended already has nothing left to release.
+    if (! std::exchange (pressEnded, false))
+        juce::Slider::mouseUp (e);
+
     snappingDrag = false;
+}
+
+void CRVSlider::endHeldDrag()
+{
+    if (CRVParameterBase::endHeldDrag (*this))
+        pressEnded = true;
 }
 
 void CRVSlider::mouseDoubleClick (const juce::MouseEvent& e)
@@ -304,8 +319,42 @@ void CRVParameterSlider::mouseExit (const juce::MouseEvent& e)
         label->setText (getRestText(), juce::dontSendNotification);
 }
 
+void CRVParameterSlider::mouseDown (const juce::MouseEvent&)
+{
+    pressHeld = true;
+    pressEnded = false;
+}
+
+void CRVParameterSlider::mouseUp (const juce::MouseEvent&)
+{
+    pressHeld = pressEnded = false;
+}
+
+void CRVParameterSlider::endHeldEdit()
+{
+    // A right-button snap that began on the label runs no framework drag, so the press itself
+    // is what ends here.
+    pressEnded = pressHeld;
+    slider->endHeldDrag();
+
+    // The value the editor was opened for may be replaced next: what was typed is not applied.
+    if (label->isBeingEdited())
+    {
+        label->hideEditor (true);
+
+        if (label->onEditorClosedWithoutValue != nullptr)
+            label->onEditorClosedWithoutValue();
+    }
+
+    if (onEndHeldEdit != nullptr)
+        onEndHeldEdit();
+}
+
 void CRVParameterSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (pressEnded)
+        return;
+
     // A drag inside the open editor selects typed text; it must not throw that text away.
     if (auto* editor = label->getCurrentTextEditor())
         if (e.eventComponent == editor || editor->isParentOf (e.eventComponent))

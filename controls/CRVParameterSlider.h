@@ -55,6 +55,9 @@ public:
         snap points before it reaches the attachment. */
     double snapValue (double attemptedValue, juce::Slider::DragMode dragMode) override;
 
+    /** Ends a held drag as a release would; the rest of that press moves nothing. */
+    void endHeldDrag();
+
     /** The knob control's label; not owned. */
     CRVLabel* label = nullptr;
     /** The attachment to the parameter of this knob's row. */
@@ -62,6 +65,7 @@ public:
 
 private:
     bool snappingDrag = false;
+    bool pressEnded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVSlider)
 };
@@ -93,10 +97,20 @@ public:
     /** Takes over a typed value as an edit of its own. */
     void labelTextChanged();
 
+    /** Ends a held drag as a release would and closes an open label editor without applying
+        it; the rest of a press held on the control changes nothing. */
+    void endHeldEdit() override;
+    /** Run by endHeldEdit after the knob's own steps; the band control ends its own drag there. */
+    std::function<void()> onEndHeldEdit;
+
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    /** A press on the control or any child begins. */
+    void mouseDown (const juce::MouseEvent& e) override;
     /** Closes an open label editor; a drag with only the right button snaps the value. */
     void mouseDrag (const juce::MouseEvent& e) override;
+    /** The press on the control or a child ends. */
+    void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics&) override {}
     void resized() override;
 
@@ -140,6 +154,8 @@ private:
     void editorClosedWithoutValue();
     /** A label that shows the value follows every change of it: wheel, keys, host, undo. */
     void sliderValueChanged (juce::Slider*) override;
+
+    bool pressHeld = false, pressEnded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVParameterSlider)
 };

@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <utility>
+
 CRVParameterSimpleButton::CRVParameterSimpleButton()
 {
     setClickingTogglesState (true);
@@ -24,6 +26,39 @@ void CRVParameterSimpleButton::clicked()
     // parameter, the parameter already holds the new state; after the user's own click it
     // still holds the old one.
     userClick = parameter != nullptr && (parameter->getValue() >= 0.5f) != getToggleState();
+}
+
+void CRVParameterSimpleButton::endHeldPress()
+{
+    if (! isDown())
+        return;
+
+    pressEnded = true;
+    setState (buttonNormal);
+}
+
+void CRVParameterSimpleButton::mouseDown (const juce::MouseEvent& e)
+{
+    pressEnded = false;
+    juce::TextButton::mouseDown (e);
+}
+
+void CRVParameterSimpleButton::mouseDrag (const juce::MouseEvent& e)
+{
+    // The framework's drag would press the button again.
+    if (! pressEnded)
+        juce::TextButton::mouseDrag (e);
+}
+
+void CRVParameterSimpleButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (! std::exchange (pressEnded, false))
+    {
+        juce::TextButton::mouseUp (e);
+        return;
+    }
+
+    setState (contains (e.getPosition()) ? buttonOver : buttonNormal);
 }
 
 //==============================================================================
@@ -52,6 +87,11 @@ void CRVParameterToggleButton::clickCallback()
 
     updateSavedState();
     setUndoDescription (button->getToggleState() ? "on state" : "off state");
+}
+
+void CRVParameterToggleButton::endHeldEdit()
+{
+    button->endHeldPress();
 }
 
 void CRVParameterToggleButton::resized()

@@ -20,15 +20,22 @@ public:
         a change of the parameter made elsewhere (host, undo, preset load, randomisation). */
     bool isUserClick() const noexcept { return userClick; }
 
+    /** Lets go of a press held on the button: its release no longer switches anything. */
+    void endHeldPress();
+
     /** The attachment to the Gate parameter. */
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 
 protected:
     void clicked() override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
 
 private:
     juce::RangedAudioParameter* parameter = nullptr;
     bool userClick = false;
+    bool pressEnded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVParameterSimpleButton)
 };
@@ -46,6 +53,9 @@ public:
 
     /** The click step, run after every change of the button's state. */
     void clickCallback();
+
+    /** The Gate switches at the release: a press held now is let go without switching it. */
+    void endHeldEdit() override;
 
     void paint (juce::Graphics&) override {}
     void resized() override;

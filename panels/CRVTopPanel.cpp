@@ -155,6 +155,7 @@ float CRVTopPanel::cutOffValueForPosition (const juce::NormalisableRange<float>&
 void CRVTopPanel::randomizeParameters (juce::Random& rng)
 {
     auto& undoManager = processor->undoManager;
+    controllerManager->endHeldEdits();
     processor->beginUndoTransaction();
 
     const auto& parameters = processor->getParameters();

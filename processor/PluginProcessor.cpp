@@ -290,6 +290,9 @@ void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
 void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // The restore clears the history: an edit held now must not go on into what comes after it.
+    withheldGestures.collect ([this] { controllerManager->endHeldEdits(); });
+
     // The host syncs the client's controller with this state next, reading the current program.
     if (hostHasProgramParameter)
         hostProgramReads.expect (2);
@@ -332,6 +335,11 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
     }
 
     undoManager.clearUndoHistory();
+    controllerManager->showEmptyHistory();
+
+    // The VST3 client passed none of the gesture ends above to the host.
+    if (wrapperType == wrapperType_VST3)
+        withheldGestures.reopenUntilAfterThisCall();
 }
 
 void CRVHissGardenAudioProcessor::updatePresetDisplay()
@@ -412,12 +420,14 @@ void CRVHissGardenAudioProcessor::nameUndoTransaction (const juce::String& name)
 
 bool CRVHissGardenAudioProcessor::undoTransaction()
 {
+    controllerManager->endHeldEdits();
     flushParameterChanges();
     return undoManager.undo();
 }
 
 bool CRVHissGardenAudioProcessor::redoTransaction()
 {
+    controllerManager->endHeldEdits();
     flushParameterChanges();
     return undoManager.redo();
 }
@@ -435,6 +445,8 @@ void CRVHissGardenAudioProcessor::markPresetModified()
 
 bool CRVHissGardenAudioProcessor::loadPresetAsUndoStep (int index)
 {
+    // A held edit is a step of its own, before the load's.
+    controllerManager->endHeldEdits();
     beginUndoTransaction();
 
     // A failed load is no load: nothing is selected, named, recorded or marked saved.
@@ -459,12 +471,18 @@ void CRVHissGardenAudioProcessor::completePresetLoad (int index)
 
     const auto& file = presetManager->presetFiles.getReference (index);
     const auto fileID = CRVPresetManager::getFileIdentifier (file);
-    nameUndoTransaction (CRVPresetIdentity::loadStepPrefix + juce::String (fileID));
-    registry.updateUndoTooltip (CRVPresetIdentity::loadStepPrefix + presetManager->getPresetNameFromID (fileID), true, false);
-    registry.updateRedoTooltip ({}, false, false);
 
     // In the same step, so that undo and redo move between presets with their values.
     CRVPresetIdentity::write (presetValueTree, presetManager->currentPresetName, file, &undoManager);
+    nameUndoTransaction (CRVPresetIdentity::loadStepPrefix + juce::String (fileID));
+
+    // A load of the values and the preset already there made no step; UNDO and REDO still show
+    // the history as it is.
+    if (undoManager.getNumActionsInCurrentTransaction() > 0)
+    {
+        registry.updateUndoTooltip (CRVPresetIdentity::loadStepPrefix + presetManager->getPresetNameFromID (fileID), true, false);
+        registry.updateRedoTooltip ({}, false, false);
+    }
 
     registry.presetSelected = true;
     registry.markSaved();

@@ -9,6 +9,7 @@
 #include "processor/CRVOSManager.h"
 #include "processor/CRVParameterTables.h"
 #include "processor/CRVProcessorGraph.h"
+#include "processor/CRVWithheldGestures.h"
 #include "state/CRVControllerManager.h"
 #include "state/CRVPresetManager.h"
 #include "state/CRVPropManager.h"
@@ -75,11 +76,12 @@ public:
     /** Names the current (or the pending new) undo step, after the pending changes went into it. */
     void nameUndoTransaction (const juce::String& name);
 
-    /** Undoes the newest step with every change made so far in it; false when there is none. */
+    /** Ends a held edit as a release would, then undoes the newest step with every change made
+        so far in it; false when there is none. */
     bool undoTransaction();
 
-    /** Redoes the next step, after recording pending changes (which end the redo list); false
-        when there is none. */
+    /** Ends a held edit as a release would, then redoes the next step, after recording pending
+        changes (which end the redo list); false when there is none. */
     bool redoTransaction();
 
     /** Loads the listed preset at index as an undo step of its own, named "Load Preset: " and the
@@ -133,6 +135,9 @@ private:
     // current they get program 0, every other call -1 (see getCurrentProgram).
     CRVHostProgramReads hostProgramReads;
     bool hostHasProgramParameter = false;
+
+    // The gestures of held edits that a restore ends, for the host to hear of after the restore.
+    CRVWithheldGestures withheldGestures { *this };
 
     std::unique_ptr<CRVProcessorGraph> processorGraph;
     juce::AudioBuffer<float> scratchBuffer;

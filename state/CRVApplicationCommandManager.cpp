@@ -25,6 +25,7 @@ CRVApplicationCommandManager::~CRVApplicationCommandManager() = default;
 //==============================================================================
 void CRVApplicationCommandManager::newPresetCallback()
 {
+    controllerManager->endHeldEdits();
     processor->beginUndoTransaction();
 
     for (auto* parameter : processor->getParameters())

@@ -1,5 +1,6 @@
 #include "state/CRVControllerManager.h"
 
+#include "controls/CRVParameterBase.h"
 #include "state/CRVPresetManager.h"
 
 CRVControllerManager::CRVControllerManager (CRVHissGardenAudioProcessor* p)
@@ -61,6 +62,22 @@ void CRVControllerManager::markSaved()
         saveButton->setEnabled (false);
 
     hasUnsavedChanges = false;
+}
+
+void CRVControllerManager::endHeldEdits()
+{
+    // A copy: the list belongs to the controls.
+    const auto controls = parameterControls;
+
+    for (auto* control : controls)
+        if (control != nullptr)
+            control->endHeldEdit();
+}
+
+void CRVControllerManager::showEmptyHistory()
+{
+    updateUndoTooltip ({}, false, false);
+    updateRedoTooltip ({}, false, false);
 }
 
 void CRVControllerManager::reselectCurrentPreset (juce::ComboBox& box, const CRVPresetManager& presets) const

@@ -35,6 +35,14 @@ public:
         changes. */
     void markSaved();
 
+    /** Ends every edit that a control of the open editor holds, as a release of the button would:
+        called first by everything that replaces the values, so that a held edit is a step and a
+        host gesture of its own and the rest of its press changes nothing. */
+    void endHeldEdits();
+
+    /** UNDO and REDO for a history that holds nothing: disabled, without help texts. */
+    void showEmptyHistory();
+
     /** Selects the current preset in a preset box without a change message: its item when it is
         listed and unedited, otherwise nothing, with its name and "*" shown. */
     void reselectCurrentPreset (juce::ComboBox& box, const CRVPresetManager& presets) const;

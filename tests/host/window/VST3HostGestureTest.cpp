@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "gui/XErrorHandler.h"
+#include "host/HostPresetFiles.h"
 #include "support/GestureRecorder.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include <memory>
+#include <vector>
 
 // The editor embedded in a host's window, edited with the pointer of the X server: what the host
 // learns of an edit comes through the edit controller's component handler only.
@@ -287,6 +289,226 @@ TEST_F (HostedEditor, ClosingTheEditorWhileTheGateIsHeldChangesNothing)
     // The same press and release in a new editor does switch it, as one complete gesture.
     openEditor();
     pointer.moveTo (press);
+    pointer.button (true);
+    pointer.button (false);
+    runMessageLoopFor (300);
+
+    EXPECT_NE (gate->getValue(), before) << "the press reached the Gate";
+    EXPECT_EQ (edits.folded(), "BvE");
+}
+
+namespace
+{
+/** The host's program list from two presets that give each knob's parameter and the low cut-off
+    values of their own. */
+class HostedEditorWithPrograms : public HostedEditor
+{
+protected:
+    void SetUp() override
+    {
+        presetFolder().getParentDirectory().deleteRecursively();
+        writePreset ("Alpha", { { "TONE", 0.25 }, { "GAIN", 0.3 }, { "ATTACK", 0.3 }, { "RELEASE", 0.3 },
+                                { "LOW_CUT_FREQ", 0.2 }, { "HIGH_CUT_FREQ", 0.95 } });
+        writePreset ("Beta", { { "TONE", 0.75 }, { "GAIN", 0.6 }, { "ATTACK", 0.6 }, { "RELEASE", 0.6 },
+                               { "LOW_CUT_FREQ", 0.35 }, { "HIGH_CUT_FREQ", 0.9 } });
+        HostedEditor::SetUp();
+        ASSERT_EQ (instance->getNumPrograms(), 2);
+    }
+
+    void TearDown() override
+    {
+        HostedEditor::TearDown();
+        presetFolder().getParentDirectory().deleteRecursively();
+    }
+
+    int programNamed (const juce::String& name) const
+    {
+        for (int i = 0; i < instance->getNumPrograms(); ++i)
+            if (instance->getProgramName (i) == name)
+                return i;
+
+        return -1;
+    }
+
+    /** The nine parameters of the plug-in as the host sees them. */
+    std::vector<float> values() const
+    {
+        std::vector<float> result;
+
+        for (int i = 0; i < 9; ++i)
+            result.push_back (instance->getParameters()[i]->getValue());
+
+        return result;
+    }
+
+    juce::MemoryBlock state() const
+    {
+        juce::MemoryBlock block;
+        instance->getStateInformation (block);
+        return block;
+    }
+
+    void restore (const juce::MemoryBlock& block)
+    {
+        instance->setStateInformation (block.getData(), (int) block.getSize());
+        runMessageLoopFor (200);
+    }
+
+    void click (juce::Point<int> inEditor)
+    {
+        pointer.moveTo (onScreen (inEditor));
+        pointer.button (true);
+        pointer.button (false);
+        runMessageLoopFor (300);
+    }
+
+    // The footer's UNDO and REDO buttons at the size the host gives the editor.
+    void clickUndo() { click ({ 424, 316 }); }
+    void clickRedo() { click ({ 461, 316 }); }
+};
+
+void expectValues (const std::vector<float>& actual, const std::vector<float>& expected, const char* when)
+{
+    SCOPED_TRACE (when);
+    ASSERT_EQ (actual.size(), expected.size());
+
+    // Undo and redo go through the parameter state's tree in the parameters' own units.
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR (actual[i], expected[i], 1.0e-5f) << "parameter " << i;
+}
+
+/** A control held with the left button: where it is pressed and each step of the drag, in the
+    editor at its default size; each direction keeps clear of the parameter's ends. */
+struct HeldCase
+{
+    const char* parameterName;
+    juce::Point<int> press, step;
+};
+
+const HeldCase heldCases[] = {
+    { "Tone", { 80, 150 }, { 0, -12 } },
+    { "Level", { 426, 169 }, { 0, 12 } },
+    { "Attack", { 398, 276 }, { 0, -12 } },
+    { "Release", { 456, 276 }, { 0, -12 } },
+    { "Low-Cut Frequency", { 28, 290 }, { 10, 0 } },
+};
+
+enum class HostCall { programChange, restore };
+} // namespace
+
+// A host may change the program or restore a state while the user still holds a control. The
+// held edit ends there as a release would: the host sees it as one whole gesture and the load as
+// one of its own, the rest of the press changes nothing, and UNDO and REDO step through the drag
+// and the load one at a time; a restore leaves nothing to undo.
+TEST_F (HostedEditorWithPrograms, AHostLoadEndsTheHeldEditFirst)
+{
+    const auto alpha = programNamed ("Alpha"), beta = programNamed ("Beta");
+    ASSERT_GE (alpha, 0);
+    ASSERT_GE (beta, 0);
+
+    const auto untitled = state();
+    instance->setCurrentProgram (beta);
+    runMessageLoopFor (100);
+    const auto betaState = state();
+
+    // The host reads all values anew after a restore.
+    restore (betaState);
+    const auto betaValues = values();
+    ASSERT_NEAR (betaValues[4], 0.75f, 1.0e-6f);
+
+    openEditor();
+
+    for (const auto call : { HostCall::programChange, HostCall::restore })
+    {
+        for (const auto& held : heldCases)
+        {
+            SCOPED_TRACE (juce::String (held.parameterName) + (call == HostCall::programChange ? ", program change" : ", restore"));
+            restore (untitled);
+            auto* parameter = parameterNamed (*instance, held.parameterName);
+            ASSERT_NE (parameter, nullptr);
+            const auto start = values();
+            GestureRecorder edits (*parameter);
+
+            const auto press = onScreen (held.press);
+            pointer.moveTo (press);
+            pointer.button (true);
+
+            for (int i = 1; i <= 3; ++i)
+                pointer.moveTo (press + held.step * i);
+
+            const auto dragged = values();
+            ASSERT_NE (parameter->getValue(), start[(size_t) parameter->getParameterIndex()]) << "the drag reached the plug-in";
+            ASSERT_EQ (edits.folded(), "Bv");
+
+            if (call == HostCall::programChange)
+                instance->setCurrentProgram (alpha);
+            else
+                instance->setStateInformation (betaState.getData(), (int) betaState.getSize());
+
+            runMessageLoopFor (200);
+            const auto loaded = values();
+
+            if (call == HostCall::restore)
+                expectValues (loaded, betaValues, "restored");
+
+            for (int i = 4; i <= 6; ++i)
+                pointer.moveTo (press + held.step * i);
+
+            pointer.button (false);
+            runMessageLoopFor (300);
+            expectValues (values(), loaded, "released");
+
+            const auto gestures = edits.folded();
+
+            if (call == HostCall::programChange)
+            {
+                EXPECT_EQ (gestures, "BvEBvE");
+
+                clickUndo();
+                expectValues (values(), dragged, "the load undone");
+                clickUndo();
+                expectValues (values(), start, "the drag undone");
+                clickRedo();
+                expectValues (values(), dragged, "the drag redone");
+                clickRedo();
+                expectValues (values(), loaded, "the load redone");
+            }
+            else
+            {
+                EXPECT_EQ (gestures, "BvE");
+
+                clickUndo();
+                expectValues (values(), loaded, "nothing to undo");
+                clickRedo();
+                expectValues (values(), loaded, "nothing to redo");
+            }
+        }
+    }
+}
+
+// The Gate switches at the release of its button: held through a program change, it never does.
+TEST_F (HostedEditorWithPrograms, TheGateHeldThroughAProgramChangeNeverSwitches)
+{
+    auto* gate = parameterNamed (*instance, "Gate");
+    ASSERT_NE (gate, nullptr);
+    const auto before = gate->getValue();
+
+    openEditor();
+    GestureRecorder edits (*gate);
+
+    const auto press = onScreen ({ 427, 112 });
+    pointer.moveTo (press);
+    pointer.button (true);
+    instance->setCurrentProgram (programNamed ("Alpha"));
+    runMessageLoopFor (200);
+    pointer.moveTo (press + juce::Point<int> (1, 1));
+    pointer.button (false);
+    runMessageLoopFor (300);
+
+    EXPECT_EQ (gate->getValue(), before);
+    EXPECT_EQ (edits.folded(), "");
+
+    // The next press and release switches it, as one whole gesture.
     pointer.button (true);
     pointer.button (false);
     runMessageLoopFor (300);
