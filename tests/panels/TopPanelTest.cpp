@@ -333,10 +333,20 @@ TEST_F (RandomizeTest, EachRandomisationIsOneUndoStepAtOnce)
     auto& undo = processor->undoManager;
     EXPECT_EQ (undo.getUndoDescriptions(), juce::StringArray ("Randomize Parameters.", "Randomize Parameters."));
 
+    // Undo goes back through the value tree's plain values, so a skewed range may come back a few
+    // ulps away from the normalised value it left.
+    const auto expectValues = [this] (const std::array<float, 9>& expected)
+    {
+        const auto values = normalisedValues (*processor);
+
+        for (size_t k = 0; k < values.size(); ++k)
+            EXPECT_NEAR (values[k], expected[k], 1.0e-6f) << "parameter " << k;
+    };
+
     undo.undo();
-    EXPECT_EQ (normalisedValues (*processor), first);
+    expectValues (first);
     undo.undo();
-    EXPECT_EQ (normalisedValues (*processor), original);
+    expectValues (original);
     EXPECT_FALSE (undo.canUndo());
 
     registry.undoButton = nullptr;
