@@ -22,12 +22,18 @@ namespace
                                        774.620422f, 1451.49731f, 2719.84082f, 5096.48535f,
                                        9549.88281f, 17894.7363f, 33531.4688f, 62831.8516f };
 
-    // At 40 kHz and below the 20 kHz pole reaches Nyquist (its tangent argument pi/2), where its
-    // prewarped frequency turns infinite or negative and the section unstable. There every pole
-    // and zero tangent argument is held at 0.46 x pi. Above 40 kHz every pole stays inside the
-    // unit circle (at 40001 Hz the top one lies at -0.99992), so the chain runs unlimited.
-    constexpr float highestHeldRate = 40000.0f;
+    // Every tilt pole's tangent argument is held at 0.46 x pi. Below about 43.5 kHz the 20 kHz
+    // pole would otherwise reach Nyquist (argument pi/2), where its prewarped frequency turns
+    // infinite or negative and the section unstable.
     constexpr float maxTiltArg = 1.44513262f;
+    constexpr float halfPi = 1.57079633f;
+
+    // Highest rate the constants stay precise at; the lowest tilt pole is then still some
+    // thousand float steps away from the unit circle.
+    constexpr int highestRate = 1536000;
+
+    // The DC blockers' pole at 48 kHz; its corner (38 Hz) stays put at every other rate.
+    constexpr float dcPoleAt48k = 0.995f;
 
     struct ToneCoefficients
     {
@@ -39,29 +45,28 @@ namespace
 
     // Everything the tilt and the normalisation need from the smoothed Tone value t. Kept out of
     // line: it runs only while Tone moves, and inlined it crowds the per-sample loops.
-    [[gnu::noinline]] void computeToneCoefficients (float t, const float* poleTan, float prewarp,
-                                                    float bilinear, float zeroArgBase, float argLimit,
-                                                    ToneCoefficients& out) noexcept
+    //
+    // Section k is the bilinear transform of the shelf (p / b) (s + b) / (s + p), its pole
+    // prewarped. Its zero is placed so that the section's gain at Nyquist, p / b, equals the
+    // analog shelf's gain at that frequency: with zero and pole frequencies in the ratio
+    // rho = ratio^-a and q the pole frequency over Nyquist, z = t_k rho sqrt ((1 + q^2) / (1 + rho^2 q^2)).
+    // Far below Nyquist this is the prewarped zero; near and above it, where a prewarped zero
+    // would squeeze the rest of the shelf into the top octave or have no tangent at all, the
+    // section keeps only the part of its shelf that lies below Nyquist.
+    [[gnu::noinline]] void computeToneCoefficients (float t, const float* poleTan, const float* poleOverNyquistSq,
+                                                    float prewarp, float bilinear, ToneCoefficients& out) noexcept
     {
-        const float a = t / 2.0f;
-        float z[numSections];
-
-        // Independent calls first, arithmetic after: the calls overlap better this way.
-        for (int k = 0; k < numSections; ++k)
-        {
-            const float arg = powf (tiltRatio, static_cast<float> (k) - a) * zeroArgBase;
-            z[k] = arg > argLimit ? argLimit : arg;
-        }
-
-        for (int k = 0; k < numSections; ++k)
-            z[k] = tanf (z[k]);
+        const float rho = powf (tiltRatio, -t / 2.0f);
+        const float rhoSq = rho * rho;
 
         for (int k = 0; k < numSections; ++k)
         {
-            const float b = prewarp * z[k];
+            const float q2 = poleOverNyquistSq[k];
+            const float z = poleTan[k] * rho * sqrtf ((1.0f + q2) / (1.0f + rhoSq * q2));
+            const float b = prewarp * z;
             out.zeroSum[k] = b + bilinear;
             out.zeroDiff[k] = b - bilinear;
-            out.sectionGain[k] = poleTan[k] / z[k];
+            out.sectionGain[k] = poleTan[k] / z;
         }
 
         out.loudness = t > 0.0f ? expf (4.28f * t)
@@ -215,16 +220,18 @@ void mydsp::instanceInit (int sampleRateToUse)
 
 void mydsp::instanceConstants (int sampleRateToUse)
 {
-    sampleRate = std::min (192000.0f, static_cast<float> (std::max (1, sampleRateToUse)));
+    sampleRate = static_cast<float> (std::clamp (sampleRateToUse, 1, highestRate));
 
     angularStep = 6.2831855f / sampleRate;
     bilinear = 1.0f / tanf (0.5f / sampleRate);
-    zeroArgBase = 62.831852f / sampleRate;
-
-    tiltArgLimit = sampleRate <= highestHeldRate ? maxTiltArg : std::numeric_limits<float>::infinity();
 
     for (int k = 0; k < numTiltSections; ++k)
-        poleTan[k] = tanf (std::min (tiltPoleArgs[k] / sampleRate, tiltArgLimit));
+    {
+        const float arg = tiltPoleArgs[k] / sampleRate;
+        poleTan[k] = tanf (std::min (arg, maxTiltArg));
+        const float overNyquist = arg / halfPi;
+        poleOverNyquistSq[k] = overNyquist * overNyquist;
+    }
 
     prewarp = 125.663704f / poleTan[0];
 
@@ -234,6 +241,12 @@ void mydsp::instanceConstants (int sampleRateToUse)
         poleInvSum[k] = 1.0f / (pole + bilinear);
         poleDiff[k] = pole - bilinear;
     }
+
+    // Same corner, same gain at Nyquist as at 48 kHz, where these give the literal values.
+    dcPole = powf (dcPoleAt48k, 48000.0f / sampleRate);
+    const float nyquistScale = (1.0f + dcPole) / (1.0f + dcPoleAt48k);
+    dc1Gain = 0.665f * nyquistScale;
+    dc2Gain = 0.9975f * nyquistScale;
 
     envTimeFloor = 1.0f / (0.0010005003f * sampleRate);
     samplePeriod = 1.0f / sampleRate;
@@ -322,6 +335,7 @@ void mydsp::compute (int count, float** inputs, float** outputs)
 
     const float alpha = alphaSmooth;
     const float omega = angularStep;
+    const float dcP = dcPole, dcG1 = dc1Gain, dcG2 = dc2Gain;
 
     // Each chunk goes through the chain stage by stage (front end, tilt, back end) rather than
     // sample by sample; every filter is causal, so the values are the same.
@@ -335,7 +349,7 @@ void mydsp::compute (int count, float** inputs, float** outputs)
         {
             const float e = envPole * e1 + envIn;
             const float x = e * input[start + i];
-            const float d1 = 0.665f * (x - x1) + 0.995f * d11;
+            const float d1 = dcG1 * (x - x1) + dcP * d11;
             const float t = alpha * t1 + toneIn;
 
             d1Buf[i] = d1;
@@ -359,7 +373,7 @@ void mydsp::compute (int count, float** inputs, float** outputs)
 
                 if (t != toneOfCoeffs)
                 {
-                    computeToneCoefficients (t, poleTan, prewarp, bilinear, zeroArgBase, tiltArgLimit, coeffs);
+                    computeToneCoefficients (t, poleTan, poleOverNyquistSq, prewarp, bilinear, coeffs);
                     toneOfCoeffs = t;
                 }
 
@@ -385,7 +399,7 @@ void mydsp::compute (int count, float** inputs, float** outputs)
             const float fh = 0.999f * fh1 + lowCutIn;
 
             const float v = wBuf[i];
-            const float d2 = 0.9975f * (v - v1) + 0.995f * d21;
+            const float d2 = dcG2 * (v - v1) + dcP * d21;
 
             const float wh = std::clamp (std::max (fh, 0.0f) * omega, 0.0f, 1.0f);
             const float hpScale = 0.5f * (2.0f - wh);

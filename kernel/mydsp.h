@@ -13,7 +13,7 @@ public:
 
     /** Declares the boxes and the ten controls ("GATE", "GAIN", "TONE", ...) to ui. */
     void buildUserInterface (UI* ui) override;
-    /** Prepares the kernel for sampleRate (clamped to 1...192000). */
+    /** Prepares the kernel for sampleRate (clamped to 1...1536000). */
     void init (int sampleRate) override;
     /** Constants, control defaults, then cleared state. */
     void instanceInit (int sampleRate) override;
@@ -46,12 +46,14 @@ private:
     float sampleRate = 0.0f;
     float angularStep = 0.0f;
     float bilinear = 0.0f;
-    float zeroArgBase = 0.0f;
-    float tiltArgLimit = 0.0f;
     float poleTan[numTiltSections] = {};
+    float poleOverNyquistSq[numTiltSections] = {};
     float prewarp = 0.0f;
     float poleInvSum[numTiltSections] = {};
     float poleDiff[numTiltSections] = {};
+    float dcPole = 0.0f;
+    float dc1Gain = 0.0f;
+    float dc2Gain = 0.0f;
     float envTimeFloor = 0.0f;
     float samplePeriod = 0.0f;
 
