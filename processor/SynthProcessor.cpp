@@ -31,8 +31,30 @@ SynthProcessor::SynthProcessor (juce::AudioProcessorValueTreeState& state)
 
 SynthProcessor::~SynthProcessor() = default;
 
+bool SynthProcessor::isSupportedRate (double sampleRate) noexcept
+{
+    return sampleRate >= (double) lowestRate && sampleRate < (double) highestRate + 1.0;
+}
+
 void SynthProcessor::prepare (double sampleRate, int newMaxBlockSize)
 {
+    maxBlockSize = juce::jmax (0, newMaxBlockSize);
+    inputBuffer.assign ((size_t) maxBlockSize, 0.0f);
+
+    for (auto& output : outputBuffers)
+        output.assign ((size_t) maxBlockSize, 0.0f);
+
+    controlSlots.fill (nullptr);
+
+    // A rate no host runs at (zero, negative, NaN, beyond the kernel's range) leaves the stage
+    // without a kernel: silence until a prepare with a usable rate.
+    if (! isSupportedRate (sampleRate))
+    {
+        kernel.reset();
+        controlMap.reset();
+        return;
+    }
+
     // Value-initialised, so every field of the new kernel starts at zero before init.
     kernel = std::make_unique<mydsp>();
     controlMap = std::make_unique<MapUI>();
@@ -40,12 +62,6 @@ void SynthProcessor::prepare (double sampleRate, int newMaxBlockSize)
     const auto rate = (int) sampleRate;
     kernel->init (rate);
     kernel->buildUserInterface (controlMap.get());
-
-    maxBlockSize = juce::jmax (0, newMaxBlockSize);
-    inputBuffer.assign ((size_t) maxBlockSize, 0.0f);
-
-    for (auto& output : outputBuffers)
-        output.assign ((size_t) maxBlockSize, 0.0f);
 
     controlMap->setControlValue ("ALPHA_SMOOTH", std::exp (-12.566371f / (float) rate));
 
