@@ -59,6 +59,24 @@ namespace
         const float rho = powf (tiltRatio, -t / 2.0f);
         const float rhoSq = rho * rho;
 
+       #if defined (__SSE2__)
+        // The same operations four sections at a time (sqrtf and division round alike in both).
+        static_assert (numSections % 4 == 0, "whole vectors of sections");
+        const __m128 one = _mm_set1_ps (1.0f), vRho = _mm_set1_ps (rho), vRhoSq = _mm_set1_ps (rhoSq);
+        const __m128 vPrewarp = _mm_set1_ps (prewarp), vBilinear = _mm_set1_ps (bilinear);
+
+        for (int k = 0; k < numSections; k += 4)
+        {
+            const __m128 q2 = _mm_loadu_ps (poleOverNyquistSq + k);
+            const __m128 pole = _mm_loadu_ps (poleTan + k);
+            const __m128 ratio = _mm_div_ps (_mm_add_ps (one, q2), _mm_add_ps (one, _mm_mul_ps (vRhoSq, q2)));
+            const __m128 z = _mm_mul_ps (_mm_mul_ps (pole, vRho), _mm_sqrt_ps (ratio));
+            const __m128 b = _mm_mul_ps (vPrewarp, z);
+            _mm_storeu_ps (out.zeroSum + k, _mm_add_ps (b, vBilinear));
+            _mm_storeu_ps (out.zeroDiff + k, _mm_sub_ps (b, vBilinear));
+            _mm_storeu_ps (out.sectionGain + k, _mm_div_ps (pole, z));
+        }
+       #else
         for (int k = 0; k < numSections; ++k)
         {
             const float q2 = poleOverNyquistSq[k];
@@ -68,6 +86,7 @@ namespace
             out.zeroDiff[k] = b - bilinear;
             out.sectionGain[k] = poleTan[k] / z;
         }
+       #endif
 
         out.loudness = t > 0.0f ? expf (4.28f * t)
                                 : 0.1984f * expf (0.7196f * t) + 0.8016f * expf (2.633f * t);
