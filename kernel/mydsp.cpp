@@ -47,15 +47,47 @@ namespace
     // line: it runs only while Tone moves, and inlined it crowds the per-sample loops.
     //
     // Section k is the bilinear transform of the shelf (p / b) (s + b) / (s + p), its pole
-    // prewarped. Its zero is placed so that the section's gain at Nyquist, p / b, equals the
-    // analog shelf's gain at that frequency: with zero and pole frequencies in the ratio
-    // rho = ratio^-a and q the pole frequency over Nyquist, z = t_k rho sqrt ((1 + q^2) / (1 + rho^2 q^2)).
-    // Far below Nyquist this is the prewarped zero; near and above it, where a prewarped zero
-    // would squeeze the rest of the shelf into the top octave or have no tangent at all, the
-    // section keeps only the part of its shelf that lies below Nyquist.
+    // prewarped. A rising tilt's zeros lie below their poles and are prewarped too. A falling
+    // tilt's zeros lie above their poles, and below about 80 kHz the top ones lie above Nyquist,
+    // where a prewarped zero has no tangent (a glide runs it through infinity and the sections'
+    // state bursts out) and squeezes the rest of its shelf into the top octave. Those zeros are
+    // placed instead so that the section's gain at Nyquist, p / b, is the analog shelf's gain at
+    // that frequency: with rho = ratio^-a the zero over the pole frequency and q the pole
+    // frequency over Nyquist, z = t_k rho sqrt ((1 + q^2) / (1 + rho^2 q^2)). Far below Nyquist
+    // that is the prewarped zero; at a = 0 it is exactly the pole.
     [[gnu::noinline]] void computeToneCoefficients (float t, const float* poleTan, const float* poleOverNyquistSq,
-                                                    float prewarp, float bilinear, ToneCoefficients& out) noexcept
+                                                    float prewarp, float bilinear, float zeroArgBase,
+                                                    ToneCoefficients& out) noexcept
     {
+        out.loudness = t > 0.0f ? expf (4.28f * t)
+                                : 0.1984f * expf (0.7196f * t) + 0.8016f * expf (2.633f * t);
+
+        if (t > 0.0f)
+        {
+            const float a = t / 2.0f;
+            float z[numSections];
+
+            // Independent calls first, arithmetic after: the calls overlap better this way.
+            for (int k = 0; k < numSections; ++k)
+            {
+                const float arg = powf (tiltRatio, static_cast<float> (k) - a) * zeroArgBase;
+                z[k] = arg > maxTiltArg ? maxTiltArg : arg;
+            }
+
+            for (int k = 0; k < numSections; ++k)
+                z[k] = tanf (z[k]);
+
+            for (int k = 0; k < numSections; ++k)
+            {
+                const float b = prewarp * z[k];
+                out.zeroSum[k] = b + bilinear;
+                out.zeroDiff[k] = b - bilinear;
+                out.sectionGain[k] = poleTan[k] / z[k];
+            }
+
+            return;
+        }
+
         const float rho = powf (tiltRatio, -t / 2.0f);
         const float rhoSq = rho * rho;
 
@@ -87,9 +119,6 @@ namespace
             out.sectionGain[k] = poleTan[k] / z;
         }
        #endif
-
-        out.loudness = t > 0.0f ? expf (4.28f * t)
-                                : 0.1984f * expf (0.7196f * t) + 0.8016f * expf (2.633f * t);
     }
 
     // One step of the tilt cascade run as a wavefront: section k handles sample step - k, and
@@ -243,6 +272,7 @@ void mydsp::instanceConstants (int sampleRateToUse)
 
     angularStep = 6.2831855f / sampleRate;
     bilinear = 1.0f / tanf (0.5f / sampleRate);
+    zeroArgBase = 62.831852f / sampleRate;
 
     for (int k = 0; k < numTiltSections; ++k)
     {
@@ -392,7 +422,7 @@ void mydsp::compute (int count, float** inputs, float** outputs)
 
                 if (t != toneOfCoeffs)
                 {
-                    computeToneCoefficients (t, poleTan, poleOverNyquistSq, prewarp, bilinear, coeffs);
+                    computeToneCoefficients (t, poleTan, poleOverNyquistSq, prewarp, bilinear, zeroArgBase, coeffs);
                     toneOfCoeffs = t;
                 }
 

@@ -46,6 +46,7 @@ private:
     float sampleRate = 0.0f;
     float angularStep = 0.0f;
     float bilinear = 0.0f;
+    float zeroArgBase = 0.0f;
     float poleTan[numTiltSections] = {};
     float poleOverNyquistSq[numTiltSections] = {};
     float prewarp = 0.0f;

@@ -26,6 +26,7 @@ public:
         f = T (std::clamp (rate, 1, 1536000));
         omega = T (6.2831855) / f;
         c = T (1) / tanT (T (0.5) / f);
+        X = T (62.831852) / f;
 
         const T A[12] = { T (62.831852), T (117.73542), T (220.614685), T (413.391632),
                           T (774.620422), T (1451.49731), T (2719.84082), T (5096.48535),
@@ -98,13 +99,15 @@ public:
             t = T (k.alphaSmooth) * t + tIn;
             const T a = t / T (2);
 
-            // Each zero placed so that its section's gain at Nyquist is the analog shelf's there.
+            // Rising: prewarped zeros. Falling: each zero placed so that its section's gain at
+            // Nyquist is the analog shelf's there.
             const T rho = powT (T (1.87381744), -a);
             T s = d1;
 
             for (int i = 0; i < 12; ++i)
             {
-                const T z = poleT[i] * rho * sqrtT ((T (1) + q2[i]) / (T (1) + rho * rho * q2[i]));
+                const T z = t > T (0) ? tanT (std::min (powT (T (1.87381744), T (i) - a) * X, T (1.44513262)))
+                                      : poleT[i] * rho * sqrtT ((T (1) + q2[i]) / (T (1) + rho * rho * q2[i]));
                 const T b = K * z;
                 const T u = ((b + c) * s + (b - c) * sPrev[i] - pMinusC[i] * uPrev[i]) * invPPlusC[i];
                 sPrev[i] = s;
@@ -156,7 +159,7 @@ private:
     static double sqrtT (double v) { return std::sqrt (v); }
     static double expT (double v) { return std::exp (v); }
 
-    T f {}, omega {}, c {}, K {}, tMin {}, period {}, dcPole {}, dcGain1 {}, dcGain2 {};
+    T f {}, omega {}, c {}, X {}, K {}, tMin {}, period {}, dcPole {}, dcGain1 {}, dcGain2 {};
     T poleT[12] {}, q2[12] {}, invPPlusC[12] {}, pMinusC[12] {};
 
     T g {}, fl {}, fh {}, e {}, xPrev {}, d1 {}, t {}, vPrev {}, d2 {};

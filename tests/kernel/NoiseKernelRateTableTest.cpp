@@ -239,9 +239,17 @@ TEST_P (KernelRateTable, SettledTonesKeepTheirSlopeBassAndTopOctave)
         EXPECT_NEAR (fit.slope, nominal, 0.5) << "Tone " << tone;
         EXPECT_LT (fit.worstResidual, 1.5) << "Tone " << tone << ": not a straight tilt";
 
-        // The top octave follows the line too: neither squeezed up against Nyquist nor cut short.
+        // The top octave: a falling or flat tilt follows its line, neither lifted nor cut short; a
+        // rising one may keep the lift its prewarped zeros give it near Nyquist, never more than
+        // at 44.1 kHz (Blue +8.1, Violet +10.0 dB at 20 kHz).
+        const double ceiling = tone <= 0.0f ? 3.5 : tone < 6.0f ? 8.1 : 10.0;
+
         for (double f : { 16000.0, 20000.0 })
-            EXPECT_NEAR (fit.deviation (response, rate, f), 0.0, 3.5) << "Tone " << tone << " at " << f << " Hz";
+        {
+            const double deviation = fit.deviation (response, rate, f);
+            EXPECT_GE (deviation, -3.5) << "Tone " << tone << " at " << f << " Hz";
+            EXPECT_LE (deviation, ceiling) << "Tone " << tone << " at " << f << " Hz";
+        }
     }
 }
 
