@@ -38,30 +38,35 @@ bool SynthProcessor::isSupportedRate (double sampleRate) noexcept
 
 void SynthProcessor::prepare (double sampleRate, int newMaxBlockSize)
 {
+    controlSlots.fill (nullptr);
+
+    // A rate no host runs at (zero, negative, NaN, beyond the kernel's range) leaves the stage
+    // without a kernel: silence until a prepare with a usable rate.
+    const auto usable = isSupportedRate (sampleRate);
+    const auto rate = usable ? (int) sampleRate : 0;
+
+    if (usable)
+    {
+        // Value-initialised, so every field of the new kernel starts at zero before init.
+        kernel = std::make_unique<mydsp>();
+        controlMap = std::make_unique<MapUI>();
+        kernel->init (rate);
+        kernel->buildUserInterface (controlMap.get());
+    }
+    else
+    {
+        kernel.reset();
+        controlMap.reset();
+    }
+
     maxBlockSize = juce::jmax (0, newMaxBlockSize);
     inputBuffer.assign ((size_t) maxBlockSize, 0.0f);
 
     for (auto& output : outputBuffers)
         output.assign ((size_t) maxBlockSize, 0.0f);
 
-    controlSlots.fill (nullptr);
-
-    // A rate no host runs at (zero, negative, NaN, beyond the kernel's range) leaves the stage
-    // without a kernel: silence until a prepare with a usable rate.
-    if (! isSupportedRate (sampleRate))
-    {
-        kernel.reset();
-        controlMap.reset();
+    if (! usable)
         return;
-    }
-
-    // Value-initialised, so every field of the new kernel starts at zero before init.
-    kernel = std::make_unique<mydsp>();
-    controlMap = std::make_unique<MapUI>();
-
-    const auto rate = (int) sampleRate;
-    kernel->init (rate);
-    kernel->buildUserInterface (controlMap.get());
 
     controlMap->setControlValue ("ALPHA_SMOOTH", std::exp (-12.566371f / (float) rate));
 
