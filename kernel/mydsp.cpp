@@ -28,10 +28,6 @@ namespace
     constexpr float maxTiltArg = 1.44513262f;
     constexpr float halfPi = 1.57079633f;
 
-    // Highest rate the constants stay precise at; the lowest tilt pole is then still some
-    // thousand float steps away from the unit circle.
-    constexpr int highestRate = 1536000;
-
     // The DC blockers' pole at 48 kHz; its corner (38 Hz) stays put at every other rate.
     constexpr float dcPoleAt48k = 0.995f;
 
@@ -268,7 +264,7 @@ void mydsp::instanceInit (int sampleRateToUse)
 
 void mydsp::instanceConstants (int sampleRateToUse)
 {
-    sampleRate = static_cast<float> (std::clamp (sampleRateToUse, 1, highestRate));
+    sampleRate = static_cast<float> (std::clamp (sampleRateToUse, 1, maxSampleRate));
 
     angularStep = 6.2831855f / sampleRate;
     bilinear = 1.0f / tanf (0.5f / sampleRate);

@@ -13,7 +13,11 @@ public:
 
     /** Declares the boxes and the ten controls ("GATE", "GAIN", "TONE", ...) to ui. */
     void buildUserInterface (UI* ui) override;
-    /** Prepares the kernel for sampleRate (clamped to 1...1536000). */
+    /** Highest rate the constants stay precise at: the lowest tilt pole then still lies over a
+        thousand float steps inside the unit circle. */
+    static constexpr int maxSampleRate = 1536000;
+
+    /** Prepares the kernel for sampleRate (clamped to 1...maxSampleRate). */
     void init (int sampleRate) override;
     /** Constants, control defaults, then cleared state. */
     void instanceInit (int sampleRate) override;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/mydsp.h"
 #include "processor/CRVNoiseGenerator.h"
 #include "processor/CRVParameterTables.h"
 
-class mydsp;
 class MapUI;
 
 /** The synth stage: feeds the noise kernel with white noise and the nine parameter values,
@@ -29,9 +29,10 @@ public:
         blocks are silent until the next prepare. */
     void prepare (double sampleRate, int maxBlockSize);
 
-    /** The rates the stage renders at, in hertz. */
+    /** The rates the stage renders at, in hertz: from the lowest that hosts use to the kernel's
+        highest. */
     static constexpr int lowestRate = 8000;
-    static constexpr int highestRate = 1536000;
+    static constexpr int highestRate = mydsp::maxSampleRate;
 
     /** True for a rate from lowestRate to highestRate; false for NaN. */
     static bool isSupportedRate (double sampleRate) noexcept;

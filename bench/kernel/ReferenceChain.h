@@ -23,7 +23,7 @@ public:
 
     explicit ReferenceChain (int rate)
     {
-        f = T (std::clamp (rate, 1, 1536000));
+        f = T (std::clamp (rate, 1, 1536000)); // the kernel's own limits
         omega = T (6.2831855) / f;
         c = T (1) / tanT (T (0.5) / f);
         X = T (62.831852) / f;
