@@ -22,12 +22,14 @@ namespace
                                        774.620422f, 1451.49731f, 2719.84082f, 5096.48535f,
                                        9549.88281f, 17894.7363f, 33531.4688f, 62831.8516f };
 
-    // At 40 kHz and below the 20 kHz pole reaches Nyquist (its tangent argument pi/2), where its
-    // prewarped frequency turns infinite or negative and the section unstable. There every pole
-    // and zero tangent argument is held at 0.46 x pi. Above 40 kHz every pole stays inside the
-    // unit circle (at 40001 Hz the top one lies at -0.99992), so the chain runs unlimited.
-    constexpr float highestHeldRate = 40000.0f;
+    // Every tilt pole's tangent argument is held at 0.46 x pi. Below about 43.5 kHz the 20 kHz
+    // pole would otherwise reach Nyquist (argument pi/2), where its prewarped frequency turns
+    // infinite or negative and the section unstable.
     constexpr float maxTiltArg = 1.44513262f;
+    constexpr float halfPi = 1.57079633f;
+
+    // The DC blockers' pole at 48 kHz; its corner (38 Hz) stays put at every other rate.
+    constexpr float dcPoleAt48k = 0.995f;
 
     struct ToneCoefficients
     {
@@ -39,33 +41,80 @@ namespace
 
     // Everything the tilt and the normalisation need from the smoothed Tone value t. Kept out of
     // line: it runs only while Tone moves, and inlined it crowds the per-sample loops.
-    [[gnu::noinline]] void computeToneCoefficients (float t, const float* poleTan, float prewarp,
-                                                    float bilinear, float zeroArgBase, float argLimit,
+    //
+    // Section k is the bilinear transform of the shelf (p / b) (s + b) / (s + p), its pole
+    // prewarped. A rising tilt's zeros lie below their poles and are prewarped too. A falling
+    // tilt's zeros lie above their poles, and below about 80 kHz the top ones lie above Nyquist,
+    // where a prewarped zero has no tangent (a glide runs it through infinity and the sections'
+    // state bursts out) and squeezes the rest of its shelf into the top octave. Those zeros are
+    // placed instead so that the section's gain at Nyquist, p / b, is the analog shelf's gain at
+    // that frequency: with rho = ratio^-a the zero over the pole frequency and q the pole
+    // frequency over Nyquist, z = t_k rho sqrt ((1 + q^2) / (1 + rho^2 q^2)). Far below Nyquist
+    // that is the prewarped zero; at a = 0 it is exactly the pole.
+    [[gnu::noinline]] void computeToneCoefficients (float t, const float* poleTan, const float* poleOverNyquistSq,
+                                                    float prewarp, float bilinear, float zeroArgBase,
                                                     ToneCoefficients& out) noexcept
     {
-        const float a = t / 2.0f;
-        float z[numSections];
-
-        // Independent calls first, arithmetic after: the calls overlap better this way.
-        for (int k = 0; k < numSections; ++k)
-        {
-            const float arg = powf (tiltRatio, static_cast<float> (k) - a) * zeroArgBase;
-            z[k] = arg > argLimit ? argLimit : arg;
-        }
-
-        for (int k = 0; k < numSections; ++k)
-            z[k] = tanf (z[k]);
-
-        for (int k = 0; k < numSections; ++k)
-        {
-            const float b = prewarp * z[k];
-            out.zeroSum[k] = b + bilinear;
-            out.zeroDiff[k] = b - bilinear;
-            out.sectionGain[k] = poleTan[k] / z[k];
-        }
-
         out.loudness = t > 0.0f ? expf (4.28f * t)
                                 : 0.1984f * expf (0.7196f * t) + 0.8016f * expf (2.633f * t);
+
+        if (t > 0.0f)
+        {
+            const float a = t / 2.0f;
+            float z[numSections];
+
+            // Independent calls first, arithmetic after: the calls overlap better this way.
+            for (int k = 0; k < numSections; ++k)
+            {
+                const float arg = powf (tiltRatio, static_cast<float> (k) - a) * zeroArgBase;
+                z[k] = arg > maxTiltArg ? maxTiltArg : arg;
+            }
+
+            for (int k = 0; k < numSections; ++k)
+                z[k] = tanf (z[k]);
+
+            for (int k = 0; k < numSections; ++k)
+            {
+                const float b = prewarp * z[k];
+                out.zeroSum[k] = b + bilinear;
+                out.zeroDiff[k] = b - bilinear;
+                out.sectionGain[k] = poleTan[k] / z[k];
+            }
+
+            return;
+        }
+
+        const float rho = powf (tiltRatio, -t / 2.0f);
+        const float rhoSq = rho * rho;
+
+       #if defined (__SSE2__)
+        // The same operations four sections at a time (sqrtf and division round alike in both).
+        static_assert (numSections % 4 == 0, "whole vectors of sections");
+        const __m128 one = _mm_set1_ps (1.0f), vRho = _mm_set1_ps (rho), vRhoSq = _mm_set1_ps (rhoSq);
+        const __m128 vPrewarp = _mm_set1_ps (prewarp), vBilinear = _mm_set1_ps (bilinear);
+
+        for (int k = 0; k < numSections; k += 4)
+        {
+            const __m128 q2 = _mm_loadu_ps (poleOverNyquistSq + k);
+            const __m128 pole = _mm_loadu_ps (poleTan + k);
+            const __m128 ratio = _mm_div_ps (_mm_add_ps (one, q2), _mm_add_ps (one, _mm_mul_ps (vRhoSq, q2)));
+            const __m128 z = _mm_mul_ps (_mm_mul_ps (pole, vRho), _mm_sqrt_ps (ratio));
+            const __m128 b = _mm_mul_ps (vPrewarp, z);
+            _mm_storeu_ps (out.zeroSum + k, _mm_add_ps (b, vBilinear));
+            _mm_storeu_ps (out.zeroDiff + k, _mm_sub_ps (b, vBilinear));
+            _mm_storeu_ps (out.sectionGain + k, _mm_div_ps (pole, z));
+        }
+       #else
+        for (int k = 0; k < numSections; ++k)
+        {
+            const float q2 = poleOverNyquistSq[k];
+            const float z = poleTan[k] * rho * sqrtf ((1.0f + q2) / (1.0f + rhoSq * q2));
+            const float b = prewarp * z;
+            out.zeroSum[k] = b + bilinear;
+            out.zeroDiff[k] = b - bilinear;
+            out.sectionGain[k] = poleTan[k] / z;
+        }
+       #endif
     }
 
     // One step of the tilt cascade run as a wavefront: section k handles sample step - k, and
@@ -215,16 +264,19 @@ void mydsp::instanceInit (int sampleRateToUse)
 
 void mydsp::instanceConstants (int sampleRateToUse)
 {
-    sampleRate = std::min (192000.0f, static_cast<float> (std::max (1, sampleRateToUse)));
+    sampleRate = static_cast<float> (std::clamp (sampleRateToUse, 1, maxSampleRate));
 
     angularStep = 6.2831855f / sampleRate;
     bilinear = 1.0f / tanf (0.5f / sampleRate);
     zeroArgBase = 62.831852f / sampleRate;
 
-    tiltArgLimit = sampleRate <= highestHeldRate ? maxTiltArg : std::numeric_limits<float>::infinity();
-
     for (int k = 0; k < numTiltSections; ++k)
-        poleTan[k] = tanf (std::min (tiltPoleArgs[k] / sampleRate, tiltArgLimit));
+    {
+        const float arg = tiltPoleArgs[k] / sampleRate;
+        poleTan[k] = tanf (std::min (arg, maxTiltArg));
+        const float overNyquist = arg / halfPi;
+        poleOverNyquistSq[k] = overNyquist * overNyquist;
+    }
 
     prewarp = 125.663704f / poleTan[0];
 
@@ -234,6 +286,12 @@ void mydsp::instanceConstants (int sampleRateToUse)
         poleInvSum[k] = 1.0f / (pole + bilinear);
         poleDiff[k] = pole - bilinear;
     }
+
+    // Same corner, same gain at Nyquist as at 48 kHz, where these give the literal values.
+    dcPole = powf (dcPoleAt48k, 48000.0f / sampleRate);
+    const float nyquistScale = (1.0f + dcPole) / (1.0f + dcPoleAt48k);
+    dc1Gain = 0.665f * nyquistScale;
+    dc2Gain = 0.9975f * nyquistScale;
 
     envTimeFloor = 1.0f / (0.0010005003f * sampleRate);
     samplePeriod = 1.0f / sampleRate;
@@ -322,6 +380,7 @@ void mydsp::compute (int count, float** inputs, float** outputs)
 
     const float alpha = alphaSmooth;
     const float omega = angularStep;
+    const float dcP = dcPole, dcG1 = dc1Gain, dcG2 = dc2Gain;
 
     // Each chunk goes through the chain stage by stage (front end, tilt, back end) rather than
     // sample by sample; every filter is causal, so the values are the same.
@@ -335,7 +394,7 @@ void mydsp::compute (int count, float** inputs, float** outputs)
         {
             const float e = envPole * e1 + envIn;
             const float x = e * input[start + i];
-            const float d1 = 0.665f * (x - x1) + 0.995f * d11;
+            const float d1 = dcG1 * (x - x1) + dcP * d11;
             const float t = alpha * t1 + toneIn;
 
             d1Buf[i] = d1;
@@ -359,7 +418,7 @@ void mydsp::compute (int count, float** inputs, float** outputs)
 
                 if (t != toneOfCoeffs)
                 {
-                    computeToneCoefficients (t, poleTan, prewarp, bilinear, zeroArgBase, tiltArgLimit, coeffs);
+                    computeToneCoefficients (t, poleTan, poleOverNyquistSq, prewarp, bilinear, zeroArgBase, coeffs);
                     toneOfCoeffs = t;
                 }
 
@@ -385,7 +444,7 @@ void mydsp::compute (int count, float** inputs, float** outputs)
             const float fh = 0.999f * fh1 + lowCutIn;
 
             const float v = wBuf[i];
-            const float d2 = 0.9975f * (v - v1) + 0.995f * d21;
+            const float d2 = dcG2 * (v - v1) + dcP * d21;
 
             const float wh = std::clamp (std::max (fh, 0.0f) * omega, 0.0f, 1.0f);
             const float hpScale = 0.5f * (2.0f - wh);

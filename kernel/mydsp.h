@@ -13,7 +13,11 @@ public:
 
     /** Declares the boxes and the ten controls ("GATE", "GAIN", "TONE", ...) to ui. */
     void buildUserInterface (UI* ui) override;
-    /** Prepares the kernel for sampleRate (clamped to 1...192000). */
+    /** Highest rate the constants stay precise at: the lowest tilt pole then still lies over a
+        thousand float steps inside the unit circle. */
+    static constexpr int maxSampleRate = 1536000;
+
+    /** Prepares the kernel for sampleRate (clamped to 1...maxSampleRate). */
     void init (int sampleRate) override;
     /** Constants, control defaults, then cleared state. */
     void instanceInit (int sampleRate) override;
@@ -47,11 +51,14 @@ private:
     float angularStep = 0.0f;
     float bilinear = 0.0f;
     float zeroArgBase = 0.0f;
-    float tiltArgLimit = 0.0f;
     float poleTan[numTiltSections] = {};
+    float poleOverNyquistSq[numTiltSections] = {};
     float prewarp = 0.0f;
     float poleInvSum[numTiltSections] = {};
     float poleDiff[numTiltSections] = {};
+    float dcPole = 0.0f;
+    float dc1Gain = 0.0f;
+    float dc2Gain = 0.0f;
     float envTimeFloor = 0.0f;
     float samplePeriod = 0.0f;
 

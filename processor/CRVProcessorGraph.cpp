@@ -17,6 +17,11 @@ CRVProcessorGraph::~CRVProcessorGraph() = default;
 void CRVProcessorGraph::prepare (double sampleRate, int maxBlockSize)
 {
     synth->prepare (sampleRate, maxBlockSize);
+
+    // A stage left silent by an unusable rate must not keep showing the old sound's level.
+    if (! synth->isPrepared())
+        for (int c = 0; c < numOutputLevels; ++c)
+            outputLevels[(size_t) c].store (0.0f, std::memory_order_relaxed);
 }
 
 void CRVProcessorGraph::render (juce::AudioBuffer<float>& buffer) noexcept

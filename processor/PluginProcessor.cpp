@@ -10,6 +10,7 @@
 #include "state/CRVPropManager.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -145,14 +146,21 @@ void CRVHissGardenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
         return;
     }
 
-    const juce::AudioProcessLoadMeasurer::ScopedTimer timer (loadMeasurer);
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    // Timed against how long this block lasts, whatever the block size given at prepare; an
+    // empty block lasts no time and is not timed.
+    std::optional<juce::AudioProcessLoadMeasurer::ScopedTimer> timer;
+
+    if (numSamples > 0)
+        timer.emplace (loadMeasurer, numSamples);
+
     const juce::ScopedNoDenormals noDenormals;
 
     if (clearRequested.exchange (false))
         processorGraph->clear();
 
-    const auto numChannels = buffer.getNumChannels();
-    const auto numSamples = buffer.getNumSamples();
     const auto maxBlock = synth.getMaxBlockSize();
 
     // A block longer than announced at prepare renders in slices that the kernel's buffers hold.

@@ -31,21 +31,42 @@ SynthProcessor::SynthProcessor (juce::AudioProcessorValueTreeState& state)
 
 SynthProcessor::~SynthProcessor() = default;
 
+bool SynthProcessor::isSupportedRate (double sampleRate) noexcept
+{
+    return sampleRate >= (double) lowestRate && sampleRate < (double) highestRate + 1.0;
+}
+
 void SynthProcessor::prepare (double sampleRate, int newMaxBlockSize)
 {
-    // Value-initialised, so every field of the new kernel starts at zero before init.
-    kernel = std::make_unique<mydsp>();
-    controlMap = std::make_unique<MapUI>();
+    controlSlots.fill (nullptr);
 
-    const auto rate = (int) sampleRate;
-    kernel->init (rate);
-    kernel->buildUserInterface (controlMap.get());
+    // A rate no host runs at (zero, negative, NaN, beyond the kernel's range) leaves the stage
+    // without a kernel: silence until a prepare with a usable rate.
+    const auto usable = isSupportedRate (sampleRate);
+    const auto rate = usable ? (int) sampleRate : 0;
+
+    if (usable)
+    {
+        // Value-initialised, so every field of the new kernel starts at zero before init.
+        kernel = std::make_unique<mydsp>();
+        controlMap = std::make_unique<MapUI>();
+        kernel->init (rate);
+        kernel->buildUserInterface (controlMap.get());
+    }
+    else
+    {
+        kernel.reset();
+        controlMap.reset();
+    }
 
     maxBlockSize = juce::jmax (0, newMaxBlockSize);
     inputBuffer.assign ((size_t) maxBlockSize, 0.0f);
 
     for (auto& output : outputBuffers)
         output.assign ((size_t) maxBlockSize, 0.0f);
+
+    if (! usable)
+        return;
 
     controlMap->setControlValue ("ALPHA_SMOOTH", std::exp (-12.566371f / (float) rate));
 

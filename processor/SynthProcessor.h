@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/mydsp.h"
 #include "processor/CRVNoiseGenerator.h"
 #include "processor/CRVParameterTables.h"
 
-class mydsp;
 class MapUI;
 
 /** The synth stage: feeds the noise kernel with white noise and the nine parameter values,
@@ -24,8 +24,18 @@ public:
     explicit SynthProcessor (juce::AudioProcessorValueTreeState& parameterState);
     ~SynthProcessor();
 
-    /** Builds a new kernel and control map for the rate and block buffers for maxBlockSize samples. */
+    /** Builds a new kernel and control map for the rate and block buffers for maxBlockSize samples.
+        At a rate outside lowestRate...highestRate (or NaN) it drops the kernel instead, so that
+        blocks are silent until the next prepare. */
     void prepare (double sampleRate, int maxBlockSize);
+
+    /** The rates the stage renders at, in hertz: from the lowest that hosts use to the kernel's
+        highest. */
+    static constexpr int lowestRate = 8000;
+    static constexpr int highestRate = mydsp::maxSampleRate;
+
+    /** True for a rate from lowestRate to highestRate; false for NaN. */
+    static bool isSupportedRate (double sampleRate) noexcept;
 
     /** Returns the kernel's filter, smoother and envelope state to zero; does nothing before prepare. */
     void clear() noexcept;

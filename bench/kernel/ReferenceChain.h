@@ -14,8 +14,7 @@ struct ReferenceControls
 /** A literal per-sample statement of the noise kernel's chain, used as the reference for the
     kernel's tests and benchmark. Every tilt coefficient and the normalisation are evaluated again
     on every sample. Instantiated with float it must give the kernel's bits exactly; with double
-    it is the golden model the kernel is checked against with a tolerance. It knows nothing of
-    the kernel's hold of the tilt at 40 kHz and below, so use it above 40 kHz. */
+    it is the golden model the kernel is checked against with a tolerance. */
 template <typename T>
 class ReferenceChain
 {
@@ -24,7 +23,7 @@ public:
 
     explicit ReferenceChain (int rate)
     {
-        f = std::min (T (192000), T (std::max (1, rate)));
+        f = T (std::clamp (rate, 1, 1536000)); // the kernel's own limits
         omega = T (6.2831855) / f;
         c = T (1) / tanT (T (0.5) / f);
         X = T (62.831852) / f;
@@ -33,8 +32,15 @@ public:
                           T (774.620422), T (1451.49731), T (2719.84082), T (5096.48535),
                           T (9549.88281), T (17894.7363), T (33531.4688), T (62831.8516) };
 
+        // Pole tangent arguments held at 0.46 pi; q2 is the squared ratio of the unheld pole
+        // frequency to Nyquist.
         for (int k = 0; k < 12; ++k)
-            poleT[k] = tanT (A[k] / f);
+        {
+            const T arg = A[k] / f;
+            poleT[k] = tanT (std::min (arg, T (1.44513262)));
+            const T q = arg / T (1.57079633);
+            q2[k] = q * q;
+        }
 
         K = T (125.663704) / poleT[0];
 
@@ -44,6 +50,12 @@ public:
             invPPlusC[k] = T (1) / (p + c);
             pMinusC[k] = p - c;
         }
+
+        // DC blockers: the corner and the gain at Nyquist of their 48 kHz values.
+        dcPole = powT (T (0.995), T (48000) / f);
+        const T scale = (T (1) + dcPole) / (T (1) + T (0.995));
+        dcGain1 = T (0.665) * scale;
+        dcGain2 = T (0.9975) * scale;
 
         tMin = T (1) / (T (0.0010005003) * f);
         period = T (1) / f;
@@ -81,17 +93,21 @@ public:
             e = P * e + eIn;
 
             const T x = e * T (input[n]);
-            d1 = T (0.665) * (x - xPrev) + T (0.995) * d1;
+            d1 = dcGain1 * (x - xPrev) + dcPole * d1;
             xPrev = x;
 
             t = T (k.alphaSmooth) * t + tIn;
             const T a = t / T (2);
 
+            // Rising: prewarped zeros. Falling: each zero placed so that its section's gain at
+            // Nyquist is the analog shelf's there.
+            const T rho = powT (T (1.87381744), -a);
             T s = d1;
 
             for (int i = 0; i < 12; ++i)
             {
-                const T z = tanT (powT (T (1.87381744), T (i) - a) * X);
+                const T z = t > T (0) ? tanT (std::min (powT (T (1.87381744), T (i) - a) * X, T (1.44513262)))
+                                      : poleT[i] * rho * sqrtT ((T (1) + q2[i]) / (T (1) + rho * rho * q2[i]));
                 const T b = K * z;
                 const T u = ((b + c) * s + (b - c) * sPrev[i] - pMinusC[i] * uPrev[i]) * invPPlusC[i];
                 sPrev[i] = s;
@@ -102,7 +118,7 @@ public:
             const T G = t > T (0) ? expT (T (4.28) * t)
                                   : T (0.1984) * expT (T (0.7196) * t) + T (0.8016) * expT (T (2.633) * t);
             const T v = s / G;
-            d2 = T (0.9975) * (v - vPrev) + T (0.995) * d2;
+            d2 = dcGain2 * (v - vPrev) + dcPole * d2;
             vPrev = v;
 
             const T wh = std::clamp (std::max (fh, T (0)) * omega, T (0), T (1));
@@ -139,10 +155,12 @@ private:
     static float powT (float b, float e) { return powf (b, e); }
     static double powT (double b, double e) { return std::pow (b, e); }
     static float expT (float v) { return expf (v); }
+    static float sqrtT (float v) { return sqrtf (v); }
+    static double sqrtT (double v) { return std::sqrt (v); }
     static double expT (double v) { return std::exp (v); }
 
-    T f {}, omega {}, c {}, X {}, K {}, tMin {}, period {};
-    T poleT[12] {}, invPPlusC[12] {}, pMinusC[12] {};
+    T f {}, omega {}, c {}, X {}, K {}, tMin {}, period {}, dcPole {}, dcGain1 {}, dcGain2 {};
+    T poleT[12] {}, q2[12] {}, invPPlusC[12] {}, pMinusC[12] {};
 
     T g {}, fl {}, fh {}, e {}, xPrev {}, d1 {}, t {}, vPrev {}, d2 {};
     T sPrev[12] {}, uPrev[12] {}, hpS[4] {}, hpY[4] {}, lpY[4] {};

@@ -36,10 +36,7 @@ namespace
         return c;
     }
 
-    // Below about -0.3 (44.1 kHz) or -0.6 (48 kHz) the top tilt zero lies above Nyquist, so a Tone
-    // glide from 0 passes its tangent through infinity; the sample nearest that point is too
-    // ill-conditioned for a precision comparison. These phases jump straight to the Tone value
-    // (a smoothing pole of 0 for the first block) and keep it there.
+    // Phases that start at their Tone (a smoothing pole of 0 for the first block) and keep it.
     std::vector<Phase> jumpToTone (const ReferenceControls& c, int samples)
     {
         auto first = c;
@@ -53,17 +50,10 @@ namespace
         return a;
     }
 
-    // The Tone at which the top tilt zero's tangent argument reaches pi/2 at this rate.
-    double toneAtTopZeroPole (int rate)
-    {
-        const double topArg = 62831.8516 / rate;
-        return -2.0 * std::log (1.5707963267948966 / topArg) / std::log (1.87381744);
-    }
-
+    // Envelope times are scaled to the rate, so that every rate covers the same share of them.
     std::vector<Scenario> scenarios (int rate)
     {
-        // The glide stops short of that Tone (see jumpToTone).
-        const auto sweepLow = (float) std::max (-0.25, toneAtTopZeroPole (rate) + 0.05);
+        const float s = 48000.0f / (float) rate;
 
         auto sweep = [] (float tone)
         {
@@ -74,10 +64,10 @@ namespace
 
         return {
             { "white", { { make (1, 0, 0, 200, 0, 2000), 8192 } } },
-            { "red with both cuts", jumpToTone (make (1, -2, 4, 80, 2, 6000, 0.1f), 8192) },
+            { "red with both cuts", jumpToTone (make (1, -2, 4, 80, 2, 6000, 0.1f * s), 8192) },
             { "violet, attack then release",
-              concat (jumpToTone (make (1, 2, 1, 500, 3, 1500, 0.2f, 0.05f), 6000),
-                      { { make (0, 2, 1, 500, 3, 1500, 0.2f, 0.05f), 6000 } }) },
+              concat (jumpToTone (make (1, 2, 1, 500, 3, 1500, 0.2f * s, 0.05f * s), 6000),
+                      { { make (0, 2, 1, 500, 3, 1500, 0.2f * s, 0.05f * s), 6000 } }) },
             { "saturated cut-offs", { { make (1, 1.3f, 4, 20000, 4, 20000), 8192 } } },
             { "stages switched on and off",
               concat (jumpToTone (make (1, -0.7f, 0, 300, 0, 3000), 3000),
@@ -85,9 +75,9 @@ namespace
                         { make (1, -0.7f, 1, 300, 4, 3000), 3000 },
                         { make (1, -0.7f, 0, 300, 0, 3000), 3000 },
                         { make (1, -0.7f, 4, 300, 1, 3000), 3000 } }) },
-            { "tone sweep", { { sweep (sweepLow), 4000 }, { sweep (2), 4000 }, { sweep (0.5f), 4000 } } },
+            { "tone sweep", { { sweep (-2), 4000 }, { sweep (2), 4000 }, { sweep (0.5f), 4000 } } },
             { "fractional orders, fractional gate",
-              { { make (0.6f, 0.4f, 1.5f, 250, 2.5f, 4000, 0.3f, 0.01f), 8192 } } },
+              { { make (0.6f, 0.4f, 1.5f, 250, 2.5f, 4000, 0.3f * s, 0.01f * s), 8192 } } },
         };
     }
 
@@ -171,7 +161,9 @@ TEST_P (KernelChainTest, MatchesGoldenModel)
             }
         }
 
-        EXPECT_LE (worst, 1.0e-3 * level) << "at sample " << worstAt << ", rms " << level;
+        // Where the cuts leave the output far quieter than the chain's inner signals (violet cut at
+        // 1.5 kHz at the highest rates), float's resolution of those signals sets the floor.
+        EXPECT_LE (worst, std::max (1.0e-3 * level, 1.0e-6)) << "at sample " << worstAt << ", rms " << level;
     }
 }
 
@@ -203,5 +195,6 @@ TEST_P (KernelChainTest, BothOutputsAreIdentical)
     }
 }
 
-// 41 to 43 kHz: the top pole lies close below Nyquist, yet the chain is the same as at 44.1 kHz.
-INSTANTIATE_TEST_SUITE_P (Rates, KernelChainTest, ::testing::Values (41000, 42000, 43000, 44100, 48000, 96000));
+// 41 to 43 kHz: the top pole's hold lets go between them.
+INSTANTIATE_TEST_SUITE_P (Rates, KernelChainTest, ::testing::Values (8000, 22050, 41000, 42000, 43000, 44100, 48000,
+                                                                    96000, 192000, 384000, 768000));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -198,9 +199,11 @@ TEST (NoiseKernel, SaturatedHighPassBecomesHalfTheDifference)
 TEST (NoiseKernel, SampleRatesOutsideTheRangeUseTheNearestLimit)
 {
     const auto c = gateOn (1.0f);
-    const auto at192k = renderWith (192000, c, 4096);
-    EXPECT_TRUE (renderWith (192001, c, 4096) == at192k);
-    EXPECT_TRUE (renderWith (1000000, c, 4096) == at192k);
+    const auto atTop = renderWith (1536000, c, 4096);
+    EXPECT_TRUE (std::all_of (atTop.begin(), atTop.end(), [] (float x) { return std::isfinite (x); }));
+    EXPECT_FALSE (renderWith (768000, c, 4096) == atTop);
+    EXPECT_TRUE (renderWith (1536001, c, 4096) == atTop);
+    EXPECT_TRUE (renderWith (std::numeric_limits<int>::max(), c, 4096) == atTop);
 
     const auto at1 = renderWith (1, c, 4096);
     EXPECT_TRUE (std::all_of (at1.begin(), at1.end(), [] (float x) { return std::isfinite (x); }));

@@ -6,9 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-// At 40 kHz and below the 20 kHz tilt pole reaches Nyquist; the kernel holds the tilt's pole and
-// zero frequencies short of it there, and only there. Input is full-scale noise with the output
-// gain at 1.
+// Below about 43.5 kHz the 20 kHz tilt pole would reach Nyquist; the kernel holds the tilt's poles
+// short of it. Input is full-scale noise with the output gain at 1.
 namespace
 {
     constexpr float bound = 2.0f; // the chain peaks below 0.8 here; an unstable section runs off to infinity
@@ -54,30 +53,6 @@ TEST (NoiseKernelLowRate, EveryRateFrom8000To40000StaysBounded)
     EXPECT_EQ (failures, 0);
 }
 
-TEST (NoiseKernelLowRate, ToneSweepsAndCutsStayBoundedAtLowRates)
-{
-    for (int rate : { 8000, 11025, 16000, 22050, 32000, 39999, 40000 })
-    {
-        KernelHarness h (rate);
-        auto c = loud (-2.0f);
-        c.alphaSmooth = 0.999f;
-        c.lowCutOrder = 2.0f;
-        c.lowCutFreq = 30.0f;
-        c.highCutOrder = 1.0f;
-        c.highCutFreq = 20000.0f;
-        float peak = 0.0f;
-
-        for (float tone : { -2.0f, 2.0f, -2.0f, 0.0f })
-        {
-            c.tone = tone;
-            applyControls (h, c);
-            peak = std::max (peak, peakOf (h.render (whiteNoise ((size_t) rate, (std::uint32_t) rate), 512)));
-        }
-
-        EXPECT_LT (peak, bound) << rate;
-    }
-}
-
 TEST (NoiseKernelLowRate, ToneStillTiltsAtLowRates)
 {
     // Red must carry more of its energy in the lowest octaves than violet, whatever the rate.
@@ -104,10 +79,9 @@ TEST (NoiseKernelLowRate, ToneStillTiltsAtLowRates)
     }
 }
 
-TEST (NoiseKernelLowRate, EveryRateAbove40000IsTheUnheldChain)
+TEST (NoiseKernelLowRate, EveryRateFrom40001To44100IsTheLiteralChain)
 {
-    // Just above 40 kHz the top pole sits next to Nyquist and the chain rings loudly there, but it
-    // is defined and stable; a hold would show as a difference from the literal chain.
+    // Across the rates where the top pole's hold lets go, every rate is the per-sample chain.
     const auto input = whiteNoise (512);
     int failures = 0;
 

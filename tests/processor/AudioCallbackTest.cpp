@@ -2,6 +2,7 @@
 
 #include "processor/SynthProcessor.h"
 
+#include <algorithm>
 #include <limits>
 #include <random>
 
@@ -383,5 +384,89 @@ TEST (AudioCallback, NonFiniteParameterValuesTakeTheDefault)
             for (size_t i = 0; i < a.size(); ++i)
                 ASSERT_EQ (a[i], b[i]) << id << " " << bad << " " << i;
         }
+    }
+}
+
+// Zero, negative, NaN, infinite or absurdly high rates: never NaN, never louder than at 48 kHz
+// (silence until a prepare with a usable rate), and the meter falls to 0.
+TEST (AudioCallback, HostRatesOutOfRangeStaySilentUntilAUsablePrepare)
+{
+    auto loudRed = [] (CRVHissGardenAudioProcessor& p)
+    {
+        setParameter (p, "GATE", 1.0f);
+        setParameter (p, "GAIN", 10.0f);
+        setParameter (p, "TONE", -6.0f);
+    };
+
+    CRVHissGardenAudioProcessor reference;
+    loudRed (reference);
+    reference.prepareToPlay (48000.0, blockSize);
+    const auto at48k = renderSamples (reference, 40, blockSize);
+    const auto levelAt48k = rms (at48k.data() + 20 * blockSize, 20 * blockSize);
+    ASSERT_GT (levelAt48k, 0.01);
+
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+
+    for (double bad : { 0.0, -1.0, -48000.0, nan, inf, -inf, 1.0e12, 1.0e300, 7999.0, 1536001.0 })
+    {
+        CRVHissGardenAudioProcessor p;
+        loudRed (p);
+        p.prepareToPlay (48000.0, blockSize);
+        renderSamples (p, 4, blockSize);
+
+        p.prepareToPlay (bad, blockSize);
+        const auto samples = renderSamples (p, 40, blockSize);
+
+        ASSERT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float x) { return std::isfinite (x); })) << bad;
+        EXPECT_LE (rms (samples.data(), (int) samples.size()), levelAt48k) << bad;
+        EXPECT_EQ (p.getOutputGainMeterLevel(), 0.0f) << bad;
+
+        p.prepareToPlay (44100.0, blockSize);
+        const auto again = renderSamples (p, 40, blockSize);
+        EXPECT_GT (rms (again.data() + 20 * blockSize, 20 * blockSize), 0.01) << "after " << bad;
+    }
+
+    // The extremes of the range render.
+    for (double edge : { 8000.0, 1536000.0 })
+    {
+        CRVHissGardenAudioProcessor p;
+        loudRed (p);
+        p.prepareToPlay (edge, blockSize);
+        const auto samples = renderSamples (p, 40, blockSize);
+        EXPECT_GT (rms (samples.data() + 20 * blockSize, 20 * blockSize), 0.001) << edge;
+    }
+}
+
+// The CPU load is the time a block took against the time that block lasts, whatever block size
+// was announced at prepare. Prepared for 4096 and rendered in blocks of 64 it must read about what
+// matched blocks of 64 read, not a 64th of it; prepared for 64 and rendered in blocks of 4096, not
+// 64 times as much. Medians of interleaved rounds, so that a stall of the machine cannot decide.
+TEST (AudioCallback, LoadIsMeasuredAgainstTheRenderedBlock)
+{
+    auto median = [] (std::vector<float> v)
+    {
+        std::sort (v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+
+    for (int rendered : { 64, 4096 })
+    {
+        PreparedProcessor matched (true, rendered), mismatched (true, rendered == 64 ? 4096 : 64);
+        std::vector<float> matchedLoads, mismatchedLoads;
+
+        for (int round = 0; round < 15; ++round)
+        {
+            for (auto* prepared : { &matched, &mismatched })
+            {
+                renderSamples (prepared->p, rendered == 64 ? 64 : 4, rendered);
+                (prepared == &matched ? matchedLoads : mismatchedLoads).push_back (prepared->p.cpuLoadPercent.load());
+            }
+        }
+
+        const auto expected = median (matchedLoads), measured = median (mismatchedLoads);
+        ASSERT_GT (expected, 0.0f) << rendered;
+        EXPECT_GT (measured, expected / 8.0f) << "blocks of " << rendered;
+        EXPECT_LT (measured, expected * 8.0f) << "blocks of " << rendered;
     }
 }
