@@ -18,10 +18,32 @@ juce::ValueTree CRVPresetIdentity::createTree()
     return tree;
 }
 
+juce::String CRVPresetIdentity::boundName (const juce::String& name)
+{
+    const auto limit = (size_t) CRVPresetManager::maxPresetNameBytes;
+    auto p = name.getCharPointer();
+    const auto start = p;
+    size_t bytes = 0;
+
+    // Walks no further than the limit, however long the name.
+    while (! p.isEmpty())
+    {
+        const auto next = bytes + juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+
+        if (next > limit)
+            return juce::String (start, p);
+
+        bytes = next;
+        ++p;
+    }
+
+    return name;
+}
+
 void CRVPresetIdentity::write (juce::ValueTree& tree, const juce::String& name, int fileID, int pathHash,
                                juce::UndoManager* undoManager)
 {
-    tree.setProperty (nameProperty, name, undoManager);
+    tree.setProperty (nameProperty, boundName (name), undoManager);
     tree.setProperty (idProperty, fileID, undoManager);
     tree.setProperty (hashProperty, pathHash, undoManager);
 }

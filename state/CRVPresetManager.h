@@ -89,6 +89,10 @@ public:
     /** The file name extension of a preset file. */
     static constexpr const char* presetFileExtension = ".crvhgpreset";
 
+    /** The longest preset name in bytes: a file name with the extension fits the file system. */
+    static constexpr int maxPresetNameBytes = 255 - 12;
+    static_assert (sizeof (".crvhgpreset") - 1 == 12);
+
     /** The largest preset file or state read. */
     static constexpr size_t maxDocumentBytes = CRVDocumentReader::maxDocumentBytes;
 
@@ -138,6 +142,14 @@ public:
         exists, by a number from 2 up and then suffix: the names File::getNonexistentSibling gives
         ("a.crvhgpreset.backup", "a.crvhgpreset2.backup", ...), found through fileInFolder. */
     static juce::File freeSiblingFile (const juce::File& target, const juce::String& suffix);
+
+    /** What the names of a file's siblings with this suffix start with: the file name, or, when
+        the name with the suffix and a number of maxSiblingNumberDigits would be longer than a file
+        name may be, its start followed by '~' and eight letters drawn from the whole name. */
+    static juce::String siblingStem (const juce::String& fileName, const juce::String& suffix);
+
+    /** The room a sibling's name keeps for the number freeSiblingFile may add. */
+    static constexpr int maxSiblingNumberDigits = 4;
 
     /** The suffix of the copy that SAVE keeps beside a preset until its new content is verified. */
     static constexpr const char* backupSuffix = ".backup";

@@ -147,6 +147,59 @@ TEST_F (VST3HostState, GarbageStateChangesNothing)
     EXPECT_EQ (values (*instance), before);
 }
 
+// The client strips a tail of its own ("JUCEPrivateData", preceded by the private data's 64-bit
+// size) from every state before the plug-in sees it. A size that does not fit inside the state is
+// no such tail: the state is restored as a state without one.
+TEST_F (VST3HostState, APrivateDataSizeLargerThanTheStateIsNoTail)
+{
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+
+    // The client's own state, to take its tail's layout from.
+    instance->getParameters()[4]->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock written;
+    instance->getStateInformation (written);
+    auto document = documentInside (written);
+    ASSERT_NE (document, nullptr);
+
+    juce::MemoryBlock plugin;
+    juce::AudioProcessor::copyXmlToBinary (*document, plugin);
+    const juce::String identifier ("JUCEPrivateData");
+
+    // The plug-in's document, the zero word, some private bytes, the size word and the marker.
+    const auto componentState = [&] (juce::uint64 sizeField, size_t privateBytes)
+    {
+        juce::MemoryOutputStream out;
+        out.write (plugin.getData(), plugin.getSize());
+        out.writeInt64 (0);
+        for (size_t i = 0; i < privateBytes; ++i)
+            out.writeByte ((char) 0x5a);
+        out.writeInt64 ((juce::int64) sizeField);
+        out << identifier;
+        return out.getMemoryBlock();
+    };
+
+    const auto total = (juce::uint64) componentState (0, 0).getSize();
+
+    for (const auto sizeField : { total, total - 23, total + 1, (juce::uint64) 1 << 32, (juce::uint64) 1 << 63,
+                                  ~(juce::uint64) 0, ~(juce::uint64) 0 - 30 })
+    {
+        instance->getParameters()[4]->setValueNotifyingHost (0.75f);
+        const auto state = hostStateAround (componentState (sizeField, 0));
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_NEAR (instance->getParameters()[4]->getValue(), 0.25f, 1.0e-6f) << sizeField;
+    }
+
+    // A size that fits still names the tail: the plug-in sees its document without it.
+    for (const size_t privateBytes : { (size_t) 0, (size_t) 16 })
+    {
+        instance->getParameters()[4]->setValueNotifyingHost (0.75f);
+        const auto state = hostStateAround (componentState (privateBytes, privateBytes));
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_NEAR (instance->getParameters()[4]->getValue(), 0.25f, 1.0e-6f) << privateBytes;
+    }
+}
+
 TEST_F (VST3HostState, ProgramListIsThePresetList)
 {
     struct Case { int presets; int programs; };
