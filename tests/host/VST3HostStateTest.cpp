@@ -181,8 +181,9 @@ TEST_F (VST3HostState, APrivateDataSizeLargerThanTheStateIsNoTail)
 
     const auto total = (juce::uint64) componentState (0, 0).getSize();
 
+    // Among them sizes that wrap the remaining length to more than the state holds.
     for (const auto sizeField : { total, total - 23, total + 1, (juce::uint64) 1 << 32, (juce::uint64) 1 << 63,
-                                  ~(juce::uint64) 0, ~(juce::uint64) 0 - 30 })
+                                  ~(juce::uint64) 0, ~(juce::uint64) 0 - 30, ((juce::uint64) 1 << 32) + total - 31 - (1 << 20) })
     {
         instance->getParameters()[4]->setValueNotifyingHost (0.75f);
         const auto state = hostStateAround (componentState (sizeField, 0));
