@@ -329,6 +329,38 @@ TEST_F (OutsideFileKinds, LoadAndHostProgramChange)
     }
 }
 
+TEST_F (OutsideFileKinds, DisplayRefresh)
+{
+    for (const auto& k : fileKinds)
+    {
+        const auto index = listThenBecome (k);
+
+        if (index < 0)
+            continue;
+
+        {
+            // A restored state names the preset; the editor's refresh reads its file to compare.
+            const RegistryWidgets widgets (*processor);
+            const auto file = processor->presetManager->presetFiles[index];
+            processor->presetValueTree.setProperty ("Preset File ID", CRVPresetManager::getFileIdentifier (file), nullptr);
+            processor->presetValueTree.setProperty ("Preset File Hash", CRVPresetManager::getPathHash (file), nullptr);
+            setParameter (*processor, "TONE", 0.25f);
+
+            NoBlocking guard;
+            processor->updatePresetDisplay();
+            EXPECT_FALSE (guard.blocked()) << k.what;
+
+            // Unedited when its file reads and holds the current values; edited when it cannot
+            // be read.
+            EXPECT_EQ (processor->presetManager->currentPresetIndex, index) << k.what;
+            EXPECT_EQ (widgets.save.isEnabled(), ! k.holdsPreset) << k.what;
+        }
+
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F (OutsideFileKinds, Save)
 {
     for (const auto& k : fileKinds)
