@@ -201,6 +201,54 @@ TEST_F (VST3HostState, APrivateDataSizeLargerThanTheStateIsNoTail)
     }
 }
 
+// The client keeps the bypass state in that tail, as a value tree it writes itself. The state of
+// a bypassed instance restores bypassed; a tail that is not one the client writes (here, one whose
+// array count makes the framework's value tree reader grow an array without end) is not read.
+TEST_F (VST3HostState, TheTailIsReadOnlyAsTheClientWritesIt)
+{
+    auto first = create();
+    ASSERT_NE (first, nullptr);
+    auto* bypass = first->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    first->getParameters()[4]->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock written;
+    first->getStateInformation (written);
+
+    auto second = create();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (written.getData(), (int) written.getSize());
+    EXPECT_EQ (second->getBypassParameter()->getValue(), 1.0f);
+    EXPECT_NEAR (second->getParameters()[4]->getValue(), 0.25f, 1.0e-6f);
+
+    auto document = documentInside (written);
+    ASSERT_NE (document, nullptr);
+    juce::MemoryBlock plugin;
+    juce::AudioProcessor::copyXmlToBinary (*document, plugin);
+
+    juce::MemoryOutputStream crafted;
+    crafted.writeString ("JUCEPrivateData");
+    crafted.writeCompressedInt (1);
+    crafted.writeString ("Bypass");
+    crafted.writeCompressedInt (10);
+    crafted.writeByte (7);                      // an array ...
+    crafted.writeCompressedInt (0x7fffffff);    // ... of 2^31 - 1 elements, none of them there
+
+    juce::MemoryOutputStream component;
+    component.write (plugin.getData(), plugin.getSize());
+    component.writeInt64 (0);
+    component.write (crafted.getData(), crafted.getDataSize());
+    component.writeInt64 ((juce::int64) crafted.getDataSize());
+    component << juce::String ("JUCEPrivateData");
+
+    auto third = create();
+    ASSERT_NE (third, nullptr);
+    const auto state = hostStateAround (component.getMemoryBlock());
+    third->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (third->getBypassParameter()->getValue(), 0.0f);
+    EXPECT_NEAR (third->getParameters()[4]->getValue(), 0.25f, 1.0e-6f);
+}
+
 TEST_F (VST3HostState, ProgramListIsThePresetList)
 {
     struct Case { int presets; int programs; };
