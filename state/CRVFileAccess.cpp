@@ -250,6 +250,25 @@ bool CRVFileAccess::isOwnRegularFile (const juce::File& file)
 }
 
 //==============================================================================
+juce::String CRVFileAccess::startWithinBytes (const juce::String& text, size_t maxBytes)
+{
+    auto p = text.getCharPointer();
+    const auto start = p;
+    size_t bytes = 0;
+
+    while (! p.isEmpty())
+    {
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+
+        if (bytes > maxBytes)
+            return juce::String (start, p);
+
+        ++p;
+    }
+
+    return text;
+}
+
 int CRVFileAccess::compareNames (const juce::String& a, const juce::String& b) noexcept
 {
     auto p = a.getCharPointer(), q = b.getCharPointer();

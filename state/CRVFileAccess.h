@@ -67,6 +67,10 @@ public:
     /** Whether this path is a regular file that is no link and has no other name. */
     static bool isOwnRegularFile (const juce::File& file);
 
+    /** The longest start of the text that takes at most maxBytes in UTF-8, cut between
+        characters; looks at no more of the text than that. */
+    static juce::String startWithinBytes (const juce::String& text, size_t maxBytes);
+
     /** Compares two names the way a file browser orders them: letters without regard to case,
         runs of digits by their value, and names that this leaves equal by their characters. */
     static int compareNames (const juce::String& a, const juce::String& b) noexcept;

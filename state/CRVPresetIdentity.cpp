@@ -1,5 +1,6 @@
 #include "state/CRVPresetIdentity.h"
 
+#include "state/CRVFileAccess.h"
 #include "state/CRVPresetManager.h"
 
 namespace
@@ -20,24 +21,8 @@ juce::ValueTree CRVPresetIdentity::createTree()
 
 juce::String CRVPresetIdentity::boundName (const juce::String& name)
 {
-    const auto limit = (size_t) CRVPresetManager::maxPresetNameBytes;
-    auto p = name.getCharPointer();
-    const auto start = p;
-    size_t bytes = 0;
-
     // Walks no further than the limit, however long the name.
-    while (! p.isEmpty())
-    {
-        const auto next = bytes + juce::CharPointer_UTF8::getBytesRequiredFor (*p);
-
-        if (next > limit)
-            return juce::String (start, p);
-
-        bytes = next;
-        ++p;
-    }
-
-    return name;
+    return CRVFileAccess::startWithinBytes (name, (size_t) CRVPresetManager::maxPresetNameBytes);
 }
 
 void CRVPresetIdentity::write (juce::ValueTree& tree, const juce::String& name, int fileID, int pathHash,

@@ -358,20 +358,6 @@ juce::String CRVPresetManager::siblingStem (const juce::String& fileName, const 
     // stem never ends in a digit, which would read as the number).
     constexpr int markBytes = 9;
     const auto keep = (size_t) (CRVFileAccess::maxFileNameBytes - maxSiblingNumberDigits - suffixBytes - markBytes);
-    auto p = fileName.getCharPointer();
-    const auto start = p;
-    size_t bytes = 0;
-
-    while (! p.isEmpty())
-    {
-        const auto next = bytes + juce::CharPointer_UTF8::getBytesRequiredFor (*p);
-
-        if (next > keep)
-            break;
-
-        bytes = next;
-        ++p;
-    }
 
     // FNV-1a over the name's bytes.
     juce::uint32 hash = 2166136261u;
@@ -384,7 +370,7 @@ juce::String CRVPresetManager::siblingStem (const juce::String& fileName, const 
     for (int shift = 28; shift >= 0; shift -= 4)
         mark += (juce::juce_wchar) ('a' + ((hash >> shift) & 0xf));
 
-    return juce::String (start, p) + mark;
+    return CRVFileAccess::startWithinBytes (fileName, keep) + mark;
 }
 
 juce::File CRVPresetManager::freeSiblingFile (const juce::File& target, const juce::String& suffix)

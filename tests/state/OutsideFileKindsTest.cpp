@@ -285,14 +285,18 @@ TEST_F (OutsideFileKinds, ListBuild)
         EXPECT_EQ (m.presetFiles.size(), k.holdsPreset ? 2 : 1) << k.what;
 
         if (k.holdsPreset)
+        {
             EXPECT_GE (m.getPresetIndex (juce::String::fromUTF8 (presetNameOf (k.kind).c_str())), 0) << k.what;
+        }
 
         // Nothing was changed or added.
         EXPECT_EQ (typeOf (path), k.kind == Kind::folder ? S_IFDIR : k.kind == Kind::pipe ? S_IFIFO
                                   : isLink (k.kind) || k.kind == Kind::linkToDevice ? S_IFLNK : S_IFREG) << k.what;
 
         if (k.holdsPreset || k.kind == Kind::nonUTF8Name)
+        {
             EXPECT_EQ (ownContent (contentPathOf (k.kind, path)), toString (preset)) << k.what;
+        }
 
         processor.reset();
         TearDown();
@@ -423,12 +427,16 @@ TEST_F (OutsideFileKinds, Recovery)
         const bool recovered = k.kind == Kind::regular || k.kind == Kind::longName;
 
         if (k.holdsPreset || k.kind == Kind::nonUTF8Name)
+        {
             EXPECT_EQ (ownContent (contentPathOf (k.kind, path)), recovered ? toString (preset) : cut) << k.what;
+        }
 
         EXPECT_EQ (ownContent (backup), recovered ? std::optional<std::string>() : toString (preset)) << k.what;
 
         if (isLink (k.kind) || k.kind == Kind::linkToDevice)
+        {
             EXPECT_EQ (typeOf (path), S_IFLNK) << k.what;
+        }
 
         TearDown();
         SetUp();
@@ -456,7 +464,9 @@ TEST_F (OutsideFileKinds, Export)
         EXPECT_FALSE (guard.blocked()) << k.what;
 
         if (k.holdsPreset)
+        {
             EXPECT_EQ (rawNamesIn (exportFolder), std::set<std::string> { fileNameOf (k.kind) }) << k.what;
+        }
         else
             EXPECT_TRUE (rawNamesIn (exportFolder).empty()) << k.what;
 
