@@ -54,3 +54,68 @@ function(hissgarden_link_fonts)
         target_link_libraries(${target} PRIVATE HissGardenFonts)
     endforeach()
 endfunction()
+
+# Small fixes to JUCE's own sources, one unified diff each in cmake/juce-patches/ (paths relative
+# to the JUCE modules folder, applied in name order). Each module a patch touches is copied into
+# the build folder and patched there; the targets that compile that module's files are pointed at
+# the copy. A patch that no longer applies to the JUCE found stops the configuration. Call after
+# find_package(JUCE).
+function(hissgarden_patch_juce_modules)
+    file(GLOB patches CONFIGURE_DEPENDS ${HISSGARDEN_ROOT}/cmake/juce-patches/*.patch)
+    list(SORT patches)
+
+    if(NOT patches)
+        return()
+    endif()
+
+    find_program(HISSGARDEN_PATCH_PROGRAM patch REQUIRED)
+    set(patched_root "${CMAKE_BINARY_DIR}/juce-patched-modules")
+    file(REMOVE_RECURSE "${patched_root}")
+
+    # The modules the patches touch, named by the first part of each path after "+++ b/".
+    set(modules)
+    foreach(patch IN LISTS patches)
+        file(STRINGS "${patch}" targets REGEX "^\\+\\+\\+ b/")
+        foreach(line IN LISTS targets)
+            string(REGEX REPLACE "^\\+\\+\\+ b/([^/]+)/.*$" "\\1" module "${line}")
+            list(APPEND modules "${module}")
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES modules)
+
+    foreach(module IN LISTS modules)
+        if(NOT IS_DIRECTORY "${JUCE_MODULES_DIR}/${module}")
+            message(FATAL_ERROR "JUCE patch: no module ${module} in ${JUCE_MODULES_DIR}")
+        endif()
+        file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${patched_root}")
+    endforeach()
+
+    foreach(patch IN LISTS patches)
+        execute_process(
+            COMMAND "${HISSGARDEN_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch
+                    -d "${patched_root}" -i "${patch}"
+            RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "JUCE patch ${patch} does not apply to the JUCE in ${JUCE_MODULES_DIR}:\n${output}")
+        endif()
+        message(STATUS "JUCE patch applied: ${patch}")
+    endforeach()
+
+    # Every target that compiles a file of a patched module compiles the copy instead; headers
+    # of a patched module are found in the copy first.
+    get_property(targets DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(sources ${target} INTERFACE_SOURCES)
+        if(NOT sources)
+            continue()
+        endif()
+        set(redirected "${sources}")
+        foreach(module IN LISTS modules)
+            string(REPLACE "${JUCE_MODULES_DIR}/${module}/" "${patched_root}/${module}/" redirected "${redirected}")
+        endforeach()
+        if(NOT redirected STREQUAL sources)
+            set_target_properties(${target} PROPERTIES INTERFACE_SOURCES "${redirected}")
+            target_include_directories(${target} BEFORE INTERFACE "${patched_root}")
+        endif()
+    endforeach()
+endfunction()

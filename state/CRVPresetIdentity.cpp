@@ -1,5 +1,6 @@
 #include "state/CRVPresetIdentity.h"
 
+#include "state/CRVFileAccess.h"
 #include "state/CRVPresetManager.h"
 
 namespace
@@ -18,10 +19,16 @@ juce::ValueTree CRVPresetIdentity::createTree()
     return tree;
 }
 
+juce::String CRVPresetIdentity::boundName (const juce::String& name)
+{
+    // Walks no further than the limit, however long the name.
+    return CRVFileAccess::startWithinBytes (name, (size_t) CRVPresetManager::maxPresetNameBytes);
+}
+
 void CRVPresetIdentity::write (juce::ValueTree& tree, const juce::String& name, int fileID, int pathHash,
                                juce::UndoManager* undoManager)
 {
-    tree.setProperty (nameProperty, name, undoManager);
+    tree.setProperty (nameProperty, boundName (name), undoManager);
     tree.setProperty (idProperty, fileID, undoManager);
     tree.setProperty (hashProperty, pathHash, undoManager);
 }

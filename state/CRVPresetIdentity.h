@@ -13,7 +13,8 @@ public:
     /** A preset value tree that names no preset. */
     static juce::ValueTree createTree();
 
-    /** Records a preset's name, file identifier and path hash, through undoManager when given. */
+    /** Records a preset's name, file identifier and path hash, through undoManager when given.
+        The name is cut to what a preset's name can be (boundName). */
     static void write (juce::ValueTree& tree, const juce::String& name, int fileID, int pathHash,
                        juce::UndoManager* undoManager);
 
@@ -21,6 +22,11 @@ public:
         empty file). */
     static void write (juce::ValueTree& tree, const juce::String& name, const juce::File& file,
                        juce::UndoManager* undoManager);
+
+    /** The name cut, at a character, to the longest a preset's name can be
+        (CRVPresetManager::maxPresetNameBytes): whatever a restored state names, the next state
+        written holds it as it was recorded, and stays within what a restore accepts. */
+    static juce::String boundName (const juce::String& name);
 
     /** The recorded name, "Untitled" when none. */
     static juce::String getName (const juce::ValueTree& tree);

@@ -1,7 +1,10 @@
 #include "state/CRVPresetManager.h"
 #include "processor/PluginProcessor.h"
+#include "state/CRVFileAccess.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -48,7 +51,8 @@ void CRVPresetManager::storeLocalPreset()
 {
     // A host reads the program list once: every file keeps the index it was listed at, also one
     // that has gone (a load of it then fails), and files found since come after them, so that each
-    // of the host's programs goes on naming the preset it loads. A new list is in directory order.
+    // of the host's programs goes on naming the preset it loads. Files found by one scan are put
+    // in the order a file browser shows names, so a new list is the same on every machine.
     const juce::File folder (presetFolderPath);
 
     recoverInterruptedSaves();
@@ -59,11 +63,25 @@ void CRVPresetManager::storeLocalPreset()
     for (const auto& file : presetFiles)
         listed.insert (file.getFullPathName());
 
-    if (folder.isDirectory())
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + presetFileExtension,
-                                                                juce::File::findFiles, juce::File::FollowSymlinks::yes))
-            if (listed.insert (entry.getFile().getFullPathName()).second)
-                presetFiles.add (entry.getFile());
+    juce::Array<juce::File> found;
+
+    for (const auto& entry : CRVFileAccess::listFolder (folder))
+    {
+        if (! entry.isRegularFile || ! entry.name.endsWithIgnoreCase (presetFileExtension))
+            continue;
+
+        const auto file = fileInFolder (folder, entry.name);
+
+        if (file != juce::File() && listed.insert (file.getFullPathName()).second)
+            found.add (file);
+    }
+
+    std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        return CRVFileAccess::compareNames (nameOf (a), nameOf (b)) < 0;
+    });
+
+    presetFiles.addArray (found);
 
     // A current file that has gone leaves no current preset, so that SAVE writes nothing.
     currentPresetIndex = currentPresetFile.existsAsFile() ? presetFiles.indexOf (currentPresetFile) : -1;
@@ -269,16 +287,8 @@ std::unique_ptr<juce::XmlElement> CRVPresetManager::readPresetDocument (const vo
 
 bool CRVPresetManager::readPresetFile (const juce::File& file, juce::MemoryBlock& destination)
 {
-    destination.reset();
-
-    if (! file.existsAsFile())
-        return false;
-
-    // Refused without reading, so the file counts as readable but holding no document.
-    if (file.getSize() > (juce::int64) maxDocumentBytes)
-        return true;
-
-    return file.loadFileAsData (destination);
+    // A larger file counts as readable but holding no document.
+    return CRVFileAccess::readRegularFile (file, destination, maxDocumentBytes) != CRVFileAccess::ReadResult::notReadable;
 }
 
 std::optional<float> CRVPresetManager::parseNormalisedValue (const juce::String& text)
@@ -337,14 +347,41 @@ juce::File CRVPresetManager::fileInFolder (const juce::File& folder, const juce:
     return file;
 }
 
+juce::String CRVPresetManager::siblingStem (const juce::String& fileName, const juce::String& suffix)
+{
+    const auto suffixBytes = (int) suffix.getNumBytesAsUTF8();
+
+    if ((int) fileName.getNumBytesAsUTF8() + maxSiblingNumberDigits + suffixBytes <= CRVFileAccess::maxFileNameBytes)
+        return fileName;
+
+    // The name's start, cut at a character, then a mark of the whole name in letters (so that the
+    // stem never ends in a digit, which would read as the number).
+    constexpr int markBytes = 9;
+    const auto keep = (size_t) (CRVFileAccess::maxFileNameBytes - maxSiblingNumberDigits - suffixBytes - markBytes);
+
+    // FNV-1a over the name's bytes.
+    juce::uint32 hash = 2166136261u;
+
+    for (auto* b = fileName.toRawUTF8(); *b != 0; ++b)
+        hash = (hash ^ (juce::uint8) *b) * 16777619u;
+
+    juce::String mark ("~");
+
+    for (int shift = 28; shift >= 0; shift -= 4)
+        mark += (juce::juce_wchar) ('a' + ((hash >> shift) & 0xf));
+
+    return CRVFileAccess::startWithinBytes (fileName, keep) + mark;
+}
+
 juce::File CRVPresetManager::freeSiblingFile (const juce::File& target, const juce::String& suffix)
 {
     const auto folder = target.getParentDirectory();
-    const auto name = target.getFileName();
-    auto file = fileInFolder (folder, name + suffix);
+    const auto stem = siblingStem (target.getFileName(), suffix);
+    auto file = fileInFolder (folder, stem + suffix);
 
-    for (int number = 2; file.exists(); ++number)
-        file = fileInFolder (folder, name + juce::String (number) + suffix);
+    // A dangling link counts as taken: a file created there would land where it points.
+    for (int number = 2; CRVFileAccess::pathIsTaken (file); ++number)
+        file = fileInFolder (folder, stem + juce::String (number) + suffix);
 
     return file;
 }
@@ -390,67 +427,65 @@ namespace
 bool holds (const juce::File& file, const juce::MemoryBlock& data)
 {
     juce::MemoryBlock content;
-    return file.loadFileAsData (content) && content == data;
+    return CRVFileAccess::readRegularFile (file, content, data.getSize()) == CRVFileAccess::ReadResult::read
+        && content == data;
 }
-
-// A short write (a full disk, a file size limit) is not always reported by the stream, so what
-// counts is what reads back.
-bool writeAndVerify (const juce::File& file, const juce::MemoryBlock& data)
-{
-    {
-        juce::FileOutputStream out (file, 8192);
-
-        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed())
-            return false;
-
-        if (! out.write (data.getData(), data.getSize()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return holds (file, data);
-}
-
 } // namespace
 
 bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::MemoryBlock& data)
 {
+    using Mode = CRVFileAccess::WriteMode;
+
     if (data.isEmpty() || target == juce::File() || target.isDirectory())
         return false;
 
     if (! target.existsAsFile())
     {
-        // Named so that the preset list ignores it until it is complete.
-        const juce::TemporaryFile temporary (target, freeSiblingFile (target, ".tmp"));
-        return writeAndVerify (temporary.getFile(), data) && temporary.overwriteTargetFileWithTemporary();
+        // Written under a name the preset list ignores, then given its own (which replaces a
+        // dangling link of that name, and writes nothing where it points).
+        const auto temporary = freeSiblingFile (target, ".tmp");
+
+        if (temporary != juce::File()
+            && CRVFileAccess::writeFile (temporary, data, Mode::createNew)
+            && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+            return true;
+
+        if (CRVFileAccess::isOwnRegularFile (temporary))
+            temporary.deleteFile();
+
+        return false;
     }
 
+    // Only a regular file (or one a link names) of a size a preset can have is replaced: what is
+    // there is kept whole beside it until the new content is verified.
     juce::MemoryBlock previous;
 
-    if (! target.loadFileAsData (previous))
+    if (CRVFileAccess::readRegularFile (target, previous, maxDocumentBytes) != CRVFileAccess::ReadResult::read)
         return false;
 
     // Rewritten in place, never deleted and created anew, so that the file keeps its identifier;
-    // until the new content is verified, a verified copy of the old one lies beside it.
+    // until the new content is verified, a verified copy of the old one lies beside it. A link
+    // the user made to a preset is followed: the file it names is the preset they save.
     const auto backup = freeSiblingFile (target, backupSuffix);
 
-    if (! writeAndVerify (backup, previous))
+    if (backup == juce::File())
+        return false;
+
+    if (! CRVFileAccess::writeFile (backup, previous, Mode::createNew))
     {
-        backup.deleteFile();
+        if (CRVFileAccess::isOwnRegularFile (backup))
+            backup.deleteFile();
+
         return false;
     }
 
-    if (writeAndVerify (target, data))
+    if (CRVFileAccess::writeFile (target, data, Mode::replaceFollow))
     {
         backup.deleteFile();
         return true;
     }
 
-    if (holds (target, previous) || writeAndVerify (target, previous))
+    if (holds (target, previous) || CRVFileAccess::writeFile (target, previous, Mode::replaceFollow))
         backup.deleteFile();
 
     return false;
@@ -460,29 +495,32 @@ bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::Me
 void CRVPresetManager::recoverInterruptedSaves() const
 {
     const juce::File folder (presetFolderPath);
+    const auto entries = CRVFileAccess::listFolder (folder);
 
-    if (! folder.isDirectory())
-        return;
+    // The stem every backup of a preset starts with (its file name, or for a long name the
+    // shortened stem freeSiblingFile gives), followed by the number freeSiblingFile may have
+    // added and the suffix.
+    std::map<juce::String, juce::File> presetOfStem;
 
-    // Each backup belongs to the preset whose file name it starts with, followed by the number
-    // freeSiblingFile may have added and the suffix.
+    for (const auto& entry : entries)
+        if (entry.isRegularFile && entry.name.endsWithIgnoreCase (presetFileExtension))
+            presetOfStem.emplace (siblingStem (entry.name, backupSuffix), fileInFolder (folder, entry.name));
+
     std::map<juce::File, juce::Array<juce::File>> backupsOf;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + backupSuffix, juce::File::findFiles))
+    for (const auto& entry : entries)
     {
-        const auto backup = entry.getFile();
-
-        if (! backup.getFileName().endsWith (backupSuffix))
+        if (! entry.isRegularFile || ! entry.name.endsWith (backupSuffix))
             continue;
 
-        const auto stem = backup.getFileName().dropLastCharacters ((int) std::strlen (backupSuffix));
-        const auto presetName = stem.trimCharactersAtEnd ("0123456789");
-        const auto number = stem.substring (presetName.length());
-        const auto preset = fileInFolder (folder, presetName);
+        const auto stem = entry.name.dropLastCharacters ((int) std::strlen (backupSuffix));
+        const auto presetStem = stem.trimCharactersAtEnd ("0123456789");
+        const auto number = stem.substring (presetStem.length());
+        const auto preset = presetOfStem.find (presetStem);
 
-        if (preset.hasFileExtension (presetFileExtension) && preset.existsAsFile()
+        if (preset != presetOfStem.end() && preset->second != juce::File()
             && (number.isEmpty() || (number.getIntValue() >= 2 && juce::String (number.getIntValue()) == number)))
-            backupsOf[preset].add (backup);
+            backupsOf[preset->second].add (fileInFolder (folder, entry.name));
     }
 
     for (auto& [preset, backups] : backupsOf)
@@ -491,6 +529,12 @@ void CRVPresetManager::recoverInterruptedSaves() const
 
         if (readPreset (preset, data) == nullptr)
         {
+            // Nothing is written that the user did not ask for, except into a preset that is a
+            // regular file of its own in this folder: never through a link, nor into a file that
+            // has another name elsewhere.
+            if (! CRVFileAccess::isOwnRegularFile (preset))
+                continue;
+
             // The newest backup that holds a preset is the content the SAVE started from.
             const juce::File* newest = nullptr;
             juce::MemoryBlock restored;
@@ -508,7 +552,7 @@ void CRVPresetManager::recoverInterruptedSaves() const
             }
 
             // Written in place, as SAVE writes, so that the preset keeps its file identifier.
-            if (newest == nullptr || ! writeAndVerify (preset, restored))
+            if (newest == nullptr || ! CRVFileAccess::writeFile (preset, restored, CRVFileAccess::WriteMode::replaceOwnFile))
                 continue;
         }
 

@@ -23,8 +23,10 @@ public:
     explicit CRVPresetManager (CRVHissGardenAudioProcessor* processor);
     ~CRVPresetManager();
 
-    /** Lists the folder's preset files that are not listed yet after those that are, which keep
-        their indices; then finds the current preset file in the list again. */
+    /** Lists the folder's preset files (regular files, or links to them, with a UTF-8 name) that
+        are not listed yet after those that are, which keep their indices, in name order among
+        themselves (CRVFileAccess::compareNames); then finds the current preset file in the list
+        again. Puts back what an interrupted SAVE left first. */
     void storeLocalPreset();
 
     /** Makes the listed preset at index current, or none for -1. */
@@ -89,6 +91,10 @@ public:
     /** The file name extension of a preset file. */
     static constexpr const char* presetFileExtension = ".crvhgpreset";
 
+    /** The longest preset name in bytes: a file name with the extension fits the file system. */
+    static constexpr int maxPresetNameBytes = 255 - 12;
+    static_assert (sizeof (".crvhgpreset") - 1 == 12);
+
     /** The largest preset file or state read. */
     static constexpr size_t maxDocumentBytes = CRVDocumentReader::maxDocumentBytes;
 
@@ -123,8 +129,9 @@ public:
     /** The processor's parameter with exactly this ID, or nullptr. */
     static juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& owner, const juce::String& parameterID);
 
-    /** Reads a preset file of at most maxDocumentBytes; false when it is missing or unreadable.
-        A larger file reads as empty data, which holds no document. */
+    /** Reads a preset file of at most maxDocumentBytes; false when it is missing, unreadable or
+        no regular file (nor a link to one). A larger file reads as empty data, which holds no
+        document. Never blocks and never reads more than the cap and one byte. */
     static bool readPresetFile (const juce::File& file, juce::MemoryBlock& destination);
 
     /** The file of this name directly in the folder, whatever the name looks like (the framework's
@@ -134,10 +141,19 @@ public:
         preset manager writes is found through it. */
     static juce::File fileInFolder (const juce::File& folder, const juce::String& fileName);
 
-    /** The file in the target's folder named after the target followed by suffix, or, while that
-        exists, by a number from 2 up and then suffix: the names File::getNonexistentSibling gives
+    /** The file in the target's folder named after the target's sibling stem followed by suffix,
+        or, while that name is taken (a dangling link included), by a number from 2 up and then
+        suffix: for names well below the length limit the names File::getNonexistentSibling gives
         ("a.crvhgpreset.backup", "a.crvhgpreset2.backup", ...), found through fileInFolder. */
     static juce::File freeSiblingFile (const juce::File& target, const juce::String& suffix);
+
+    /** What the names of a file's siblings with this suffix start with: the file name, or, when
+        the name with the suffix and a number of maxSiblingNumberDigits would be longer than a file
+        name may be, its start followed by '~' and eight letters drawn from the whole name. */
+    static juce::String siblingStem (const juce::String& fileName, const juce::String& suffix);
+
+    /** The room a sibling's name keeps for the number freeSiblingFile may add. */
+    static constexpr int maxSiblingNumberDigits = 4;
 
     /** The suffix of the copy that SAVE keeps beside a preset until its new content is verified. */
     static constexpr const char* backupSuffix = ".backup";
@@ -151,8 +167,9 @@ public:
     /** Writes data to target so that nothing is lost on any failure, and checks what was written.
         A new file is written beside the target and then given its name. An existing file keeps
         its identity: a verified copy of it is written beside it, then it is rewritten in place
-        and verified; on failure its previous content is put back, and if even that fails the
-        verified copy stays beside it. False when the new content is not in place. */
+        (through a link, when the target is one) and verified; on failure its previous content is
+        put back, and if even that fails the verified copy stays beside it. Only a regular file of
+        at most maxDocumentBytes is replaced. False when the new content is not in place. */
     static bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data);
 
 private:

@@ -1,6 +1,7 @@
 #include "state/CRVPropManager.h"
 #include "processor/CRVParameterTables.h"
 #include "state/CRVDocumentReader.h"
+#include "state/CRVFileAccess.h"
 
 #include <cstring>
 #include <map>
@@ -14,10 +15,45 @@ constexpr int numHostParameters = 9;
 constexpr juce::uint32 binaryMagic = juce::ByteOrder::makeInt ('P', 'R', 'O', 'P');
 constexpr juce::uint32 compressedMagic = juce::ByteOrder::makeInt ('C', 'P', 'R', 'P');
 
-// The values of one file, each key once with the last value given for it. Gathered in a map and
-// handed over at once: the framework's StringPairArray::set searches the whole array for the key,
-// so adding the keys one by one takes the square of their number.
+// The values of one file's keys that the system reads, each key once with the last value given
+// for it. Every other key is passed over as soon as it is seen to differ from all of these: a
+// file may hold hundreds of long keys that share a long start, and keeping or sorting them would
+// compare them whole again and again.
 using Values = std::map<juce::String, juce::String>;
+
+const juce::StringArray& keysRead()
+{
+    static const juce::StringArray keys = []
+    {
+        juce::StringArray k { "SLIDER_STYLE" };
+
+        for (int row = 0; row < numHostParameters; ++row)
+            k.add (CRVParameterID[row] + "_RANDOM_LOCK");
+
+        return k;
+    }();
+
+    return keys;
+}
+
+// The key read by the system that these bytes spell, or nullptr.
+const juce::String* keyReadFor (const char* bytes, size_t size)
+{
+    for (const auto& key : keysRead())
+        if (key.getNumBytesAsUTF8() == size && std::memcmp (key.toRawUTF8(), bytes, size) == 0)
+            return &key;
+
+    return nullptr;
+}
+
+const juce::String* keyReadFor (const juce::String& name)
+{
+    for (const auto& key : keysRead())
+        if (key == name)
+            return &key;
+
+    return nullptr;
+}
 
 // The binary form's body (a count, then each key and value as text ending at a zero byte or at
 // the end), read from memory as the framework's properties file reads it from a stream, whose
@@ -33,30 +69,30 @@ bool readBinaryValues (const char* data, size_t size, Values& values)
     size_t position = 4;
     int keys = 0;
 
-    const auto readString = [&] (juce::String& text)
+    // The next text, as its bytes; false when they are not valid UTF-8.
+    const auto readString = [&] (const char*& start, size_t& length)
     {
-        const auto* start = data + position;
+        start = data + position;
         const auto* zero = static_cast<const char*> (std::memchr (start, 0, size - position));
         const auto* end = zero != nullptr ? zero : data + size;
         position = (size_t) (end - data) + (zero != nullptr ? 1 : 0);
+        length = (size_t) (end - start);
 
-        if (! juce::CharPointer_UTF8::isValidString (start, (int) (end - start)))
-            return false;
-
-        // Never reads past end, not even for an empty text at the very end of the data.
-        text = juce::String::fromUTF8 (start, (int) (end - start));
-        return true;
+        return juce::CharPointer_UTF8::isValidString (start, (int) length);
     };
 
     while (--numValues >= 0 && position < size)
     {
-        juce::String key, value;
+        const char* key = nullptr;
+        const char* value = nullptr;
+        size_t keyLength = 0, valueLength = 0;
 
-        if (++keys > CRVPropManager::maxKeys || ! readString (key) || ! readString (value))
+        if (++keys > CRVPropManager::maxKeys || ! readString (key, keyLength) || ! readString (value, valueLength))
             return false;
 
-        if (key.isNotEmpty())
-            values[key] = value;
+        // Never reads past the text's end, not even for an empty text at the very end of the data.
+        if (const auto* known = keyReadFor (key, keyLength))
+            values[*known] = juce::String::fromUTF8 (value, (int) valueLength);
     }
 
     return true;
@@ -73,10 +109,10 @@ void readXmlValues (const juce::XmlElement& document, Values& values)
         if (! element->getTagName().equalsIgnoreCase ("VALUE"))
             continue;
 
-        const auto name = element->getStringAttribute ("name");
+        const auto* known = keyReadFor (element->getStringAttribute ("name"));
 
-        if (name.isNotEmpty())
-            values[name] = element->getFirstChildElement() != nullptr
+        if (known != nullptr)
+            values[*known] = element->getFirstChildElement() != nullptr
                                ? element->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
                                : element->getStringAttribute ("val");
     }
@@ -90,8 +126,8 @@ std::optional<Values> readSettings (const juce::File& file)
     Values values;
     juce::MemoryBlock data;
 
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) CRVDocumentReader::maxDocumentBytes
-        || ! file.loadFileAsData (data) || data.getSize() > CRVDocumentReader::maxDocumentBytes)
+    // Anything but a regular file (or a link to one) counts as no settings file.
+    if (CRVFileAccess::readRegularFile (file, data, CRVDocumentReader::maxDocumentBytes) != CRVFileAccess::ReadResult::read)
         return {};
 
     const auto magic = data.getSize() >= 4 ? juce::ByteOrder::littleEndianInt (data.getData()) : 0u;

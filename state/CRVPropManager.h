@@ -10,7 +10,7 @@
     Reads the hand-written settings file once, when the processor is built: the knob drag style
     and one randomisation lock per host parameter. The file is never written. It is outside input:
     its XML goes through the checks of CRVDocumentReader, and a refused file gives the defaults,
-    as a missing one does.
+    as a missing one does, and so does anything but a regular file (or a link to one).
 */
 class CRVPropManager
 {
@@ -18,7 +18,9 @@ public:
     /** Reads the settings file; every missing or unreadable key takes its default. */
     explicit CRVPropManager (juce::AudioProcessor* processor);
 
-    /** The values read from the settings file, kept for the manager's lifetime; bound to no file. */
+    /** The values of the keys the system reads ("SLIDER_STYLE" and the locks) as the settings
+        file gives them, kept for the manager's lifetime; bound to no file. Other keys are passed
+        over as they are read. */
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     /** The value of "SLIDER_STYLE" (3 when absent). */
     int sliderStyle = 3;

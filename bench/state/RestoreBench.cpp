@@ -29,6 +29,14 @@
 // Reads of 1 MiB settings files, as a new instance reads them: XML, binary and compressed
 // binary, each with as many keys as fit and with as many as allowed; and a compressed file of
 // about 1 MiB itself.
+//
+// Shapes measured against parseXML of the same bytes (for the binary settings forms, of the XML
+// settings file with the same keys and values), marked "same bytes": every key allowed sharing a
+// start of about 4 KiB, in each settings form; a restore whose filedata name is 1 MiB, equal to
+// the current one or sharing all but its end with it; and names of 1000 characters, of
+// attributes and of elements. Names cost the framework's parser more than plain text of the same
+// size (it pools each one), so for those shapes the plain document measures the parser, not what
+// the system adds to it; their ratio against it is shown beside them as ratio_plain.
 namespace
 {
     constexpr double goal = 3.0;
@@ -49,25 +57,35 @@ namespace
         return text;
     }
 
-    // Times work and the parse of the plain document alternately, each result freed before the
-    // other is made, so that both find the allocator alike.
-    void runAgainstParse (benchmark::State& state, size_t inputBytes, const std::function<bool()>& work)
+    // Times work and the parse of the reference text (the plain document when none is given)
+    // alternately, each result freed before the other is made, so that both find the allocator
+    // alike. With a reference, the plain document is timed too, for ratio_plain.
+    void runAgainstParse (benchmark::State& state, size_t inputBytes, const std::function<bool()>& work,
+                          const juce::String* reference = nullptr)
     {
         const auto& plain = plainDocument();
-        std::chrono::duration<double> working {}, parsing {};
+        std::chrono::duration<double> working {}, parsing {}, parsingPlain {};
         bool accepted = false;
+
+        const auto timeParse = [] (const juce::String& text, std::chrono::duration<double>& total)
+        {
+            const auto t0 = std::chrono::steady_clock::now();
+            auto parsed = juce::parseXML (text);
+            benchmark::DoNotOptimize (parsed.get());
+            parsed.reset();
+            total += std::chrono::steady_clock::now() - t0;
+        };
 
         for (auto _ : state)
         {
-            auto t0 = std::chrono::steady_clock::now();
+            const auto t0 = std::chrono::steady_clock::now();
             accepted = work();
             working += std::chrono::steady_clock::now() - t0;
 
-            t0 = std::chrono::steady_clock::now();
-            auto parsed = juce::parseXML (plain);
-            benchmark::DoNotOptimize (parsed.get());
-            parsed.reset();
-            parsing += std::chrono::steady_clock::now() - t0;
+            timeParse (reference != nullptr ? *reference : plain, parsing);
+
+            if (reference != nullptr)
+                timeParse (plain, parsingPlain);
         }
 
         const auto n = (double) state.iterations();
@@ -76,6 +94,12 @@ namespace
         state.counters["work_ms"] = 1000.0 * working.count() / n;
         state.counters["parse_ms"] = 1000.0 * parsing.count() / n;
         state.counters["ratio"] = working.count() / parsing.count();
+
+        if (reference != nullptr)
+        {
+            state.counters["same_bytes"] = 1;
+            state.counters["ratio_plain"] = working.count() / parsingPlain.count();
+        }
     }
 
     //==============================================================================
@@ -183,6 +207,83 @@ namespace
     void BM_Restore_AttributesAtLimit (benchmark::State& state)            { runRestore (state, Attributes::atLimitNamingParameters); }
     void BM_Restore_AttributesAtLimitLongNumbers (benchmark::State& state) { runRestore (state, Attributes::atLimitLongNumbers); }
     void BM_Restore_OneLongNumber (benchmark::State& state)                { runRestore (state, Attributes::oneLongNumber); }
+
+    //==============================================================================
+    // Restores measured against parsing the same text.
+    void runRestoreOfText (benchmark::State& state, const std::vector<std::string>& texts)
+    {
+        std::vector<juce::MemoryBlock> blobs;
+
+        for (const auto& text : texts)
+            blobs.push_back (wrapDocument (text));
+
+        const auto reference = juce::String::fromUTF8 (texts[0].data(), (int) texts[0].size());
+        CRVHissGardenAudioProcessor processor;
+        size_t next = 0;
+
+        // Accepted means that the document was read: its filedata name became the preset's.
+        runAgainstParse (state, blobs[0].getSize(), [&]
+        {
+            processor.presetValueTree.setProperty ("Preset File ID", 7, nullptr);
+            const auto& blob = blobs[next++ % blobs.size()];
+            processor.setStateInformation (blob.getData(), (int) blob.getSize());
+            return (int) processor.presetValueTree.getProperty ("Preset File ID") == 0;
+        }, &reference);
+    }
+
+    const std::string documentHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <crv><metadata name=\"HissGarden\" version=\"1.0.0\" company=\"Corvane\"/>";
+
+    // A document of the size cap whose filedata name fills it, ending in the letter given.
+    std::string longNameDocument (char last)
+    {
+        const std::string head = documentHead + "<program TONE=\"0.25\"/><filedata name=\"";
+        const std::string tail = "\" id=\"0\" hash=\"0\"/></crv>";
+        auto name = std::string (cap - 9 - head.size() - tail.size() - 1, 'n') + last;
+        return head + name + tail;
+    }
+
+    // Restored again and again: the name equals the current one from the second restore on.
+    void BM_Restore_LongFiledataNameEqual (benchmark::State& state)
+    {
+        runRestoreOfText (state, { longNameDocument ('a') });
+    }
+
+    // Two names that differ only at their end, restored in turn.
+    void BM_Restore_LongFiledataNamesSharingAStart (benchmark::State& state)
+    {
+        runRestoreOfText (state, { longNameDocument ('a'), longNameDocument ('b') });
+    }
+
+    // Names that differ only in their last characters, so that telling them apart takes
+    // comparing them through.
+    std::string longName (int i, size_t length)
+    {
+        const auto number = std::to_string (i);
+        return std::string (length - number.size(), 'n') + number;
+    }
+
+    // As many attributes as fit, each with a name of 1000 characters, in the program element.
+    void BM_Restore_LongAttributeNames (benchmark::State& state)
+    {
+        const std::string tail = "/><filedata name=\"Pads\" id=\"0\" hash=\"0\"/></crv>";
+        auto text = documentHead + "<program TONE=\"0.25\"";
+
+        for (int i = 0; i < CRVDocumentReader::maxDocumentAttributes - 16 && text.size() + 1010 + tail.size() < cap - 9; ++i)
+            text += " " + longName (i, 1000) + "=\"1\"";
+
+        runRestoreOfText (state, { text + tail });
+    }
+
+    // As many elements as allowed, each with a name of 1000 characters.
+    void BM_Restore_LongElementNames (benchmark::State& state)
+    {
+        auto text = documentHead + "<program TONE=\"0.25\"/><filedata name=\"Pads\" id=\"0\" hash=\"0\"/>";
+
+        for (int i = 0; i < CRVDocumentReader::maxDocumentElements - 4; ++i)
+            text += "<" + longName (i, 1000) + "/>";
+
+        runRestoreOfText (state, { text + "</crv>" });
+    }
 
     //==============================================================================
     enum class Form { xml, binary, compressed };
@@ -295,6 +396,86 @@ namespace
         file.deleteFile();
     }
 
+    // Every key allowed, SLIDER_STYLE first and the others sharing a start of about startBytes,
+    // as the XML settings file and as the body of the binary forms.
+    std::vector<std::pair<std::string, std::string>> sharedStartKeys (size_t startBytes)
+    {
+        std::vector<std::pair<std::string, std::string>> values { { "SLIDER_STYLE", "1" } };
+
+        for (int i = 1; i < CRVPropManager::maxKeys; ++i)
+            values.emplace_back (std::string (startBytes, 'P') + std::to_string (i), "1");
+
+        return values;
+    }
+
+    std::string xmlSettings (const std::vector<std::pair<std::string, std::string>>& values)
+    {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+
+        for (const auto& [key, value] : values)
+            text += "<VALUE name=\"" + key + "\" val=\"" + value + "\"/>";
+
+        return text + "</PROPERTIES>\n";
+    }
+
+    void runSharedStartKeys (benchmark::State& state, Form form)
+    {
+        // About 4 KiB each, as large as the cap (or, compressed, the expanded limit) lets them be.
+        const auto limit = form == Form::compressed ? CRVPropManager::maxExpandedBytes : cap;
+        const auto startBytes = juce::jmin ((size_t) 4096, (limit - 200) / (size_t) CRVPropManager::maxKeys - 40);
+        const auto values = sharedStartKeys (startBytes);
+        const auto xml = xmlSettings (values);
+        juce::MemoryBlock bytes;
+
+        if (form == Form::xml)
+        {
+            bytes = juce::MemoryBlock (xml.data(), xml.size());
+        }
+        else
+        {
+            juce::MemoryOutputStream body;
+            body.writeInt ((int) values.size());
+
+            for (const auto& [key, value] : values)
+            {
+                body.write (key.data(), key.size() + 1);
+                body.write (value.data(), value.size() + 1);
+            }
+
+            juce::MemoryOutputStream file;
+            file.write (form == Form::binary ? "PROP" : "CPRP", 4);
+
+            if (form == Form::binary)
+            {
+                file << body.getMemoryBlock();
+            }
+            else
+            {
+                juce::GZIPCompressorOutputStream gzip (file, 9);
+                gzip.write (body.getData(), body.getDataSize());
+            }
+
+            bytes = file.getMemoryBlock();
+        }
+
+        const auto file = CRVPropManager::getSettingsFile();
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        const auto reference = juce::String::fromUTF8 (xml.data(), (int) xml.size());
+
+        runAgainstParse (state, bytes.getSize(), []
+        {
+            const CRVPropManager settings (nullptr);
+            return settings.sliderStyle == 1;
+        }, &reference);
+
+        file.deleteFile();
+    }
+
+    void BM_Settings_Xml_SharedStartKeys (benchmark::State& state)        { runSharedStartKeys (state, Form::xml); }
+    void BM_Settings_Binary_SharedStartKeys (benchmark::State& state)     { runSharedStartKeys (state, Form::binary); }
+    void BM_Settings_Compressed_SharedStartKeys (benchmark::State& state) { runSharedStartKeys (state, Form::compressed); }
+
     void BM_Settings_Xml_ManyKeys (benchmark::State& state)               { runSettings (state, Form::xml, Shape::manyKeys); }
     void BM_Settings_Xml_KeysAtLimit (benchmark::State& state)            { runSettings (state, Form::xml, Shape::keysAtLimit); }
     void BM_Settings_Binary_ManyKeys (benchmark::State& state)            { runSettings (state, Form::binary, Shape::manyKeys); }
@@ -317,11 +498,17 @@ namespace
 
                 if (run.run_type == Run::RT_Iteration && ratio != run.counters.end()
                     && run.run_name.function_name.rfind ("BM_ReadDocument_", 0) != 0)
+                {
                     ratios[run.run_name.function_name] = ratio->second.value;
+
+                    if (run.counters.find ("same_bytes") != run.counters.end())
+                        sameBytes[run.run_name.function_name] = run.counters.at ("ratio_plain").value;
+                }
             }
         }
 
         std::map<std::string, double> ratios;
+        std::map<std::string, double> sameBytes;   // their ratio against the plain document
     };
 }
 
@@ -331,6 +518,13 @@ BENCHMARK (BM_Restore_UniqueDescendingNamesSpread)->Unit (benchmark::kMillisecon
 BENCHMARK (BM_Restore_AttributesAtLimit)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Restore_AttributesAtLimitLongNumbers)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Restore_OneLongNumber)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Restore_LongFiledataNameEqual)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Restore_LongFiledataNamesSharingAStart)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Restore_LongAttributeNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Restore_LongElementNames)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Settings_Xml_SharedStartKeys)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Settings_Binary_SharedStartKeys)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Settings_Compressed_SharedStartKeys)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Settings_Xml_ManyKeys)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Settings_Xml_KeysAtLimit)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Settings_Binary_ManyKeys)->Unit (benchmark::kMillisecond);
@@ -357,10 +551,18 @@ int main (int argc, char** argv)
         benchmark::Shutdown();
 
         if (! reporter.ratios.empty())
-            std::printf ("\nagainst parseXML of a plain 1 MiB document (goal <= %.1f):\n", goal);
+            std::printf ("\nagainst parseXML of a plain 1 MiB document, or of the same bytes where marked (goal <= %.1f):\n", goal);
 
         for (const auto& [name, ratio] : reporter.ratios)
-            std::printf ("  %-45s ratio %6.2f%s\n", name.c_str(), ratio, ratio <= goal ? "" : "  over the goal");
+        {
+            const auto same = reporter.sameBytes.find (name);
+
+            if (same != reporter.sameBytes.end())
+                std::printf ("  %-45s ratio %6.2f%s  (same bytes; %.2f against the plain document)\n", name.c_str(), ratio,
+                             ratio <= goal ? "" : "  over the goal", same->second);
+            else
+                std::printf ("  %-45s ratio %6.2f%s\n", name.c_str(), ratio, ratio <= goal ? "" : "  over the goal");
+        }
     }
 
     return 0;

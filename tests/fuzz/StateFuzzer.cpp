@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes to the host state restore, as a preset file to the preset loader and the
 // preset display refresh, as the backup of a preset cut short to the preset list scan, and as the
 // settings file to the settings reader. Any crash or sanitizer
-// report fails; so does a parameter that ends up non-finite or outside its range.
+// report fails; so does a parameter that ends up non-finite or outside its range, and so does a
+// state that the restore accepts whose next written state does not restore to the same parameter
+// values and preset identity.
 
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
+#include "state/CRVPresetIdentity.h"
 #include "state/CRVPresetManager.h"
 #include "state/CRVPropManager.h"
 
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -73,6 +77,68 @@ void checkParameters (juce::AudioProcessor& processor, const char* after)
         }
     }
 }
+struct Identity
+{
+    juce::String name;
+    int fileID = 0, pathHash = 0;
+
+    bool operator== (const Identity& other) const
+    {
+        return name == other.name && fileID == other.fileID && pathHash == other.pathHash;
+    }
+};
+
+// The preset identity a restore recorded. One with the file identifier 0 names no file, and is
+// written back as no preset ("Untitled", 0, 0), so all of those count as one.
+Identity identityOf (CRVHissGardenAudioProcessor& processor)
+{
+    const auto id = CRVPresetIdentity::getFileID (processor.presetValueTree);
+
+    if (id == 0)
+        return { "Untitled", 0, 0 };
+
+    return { CRVPresetIdentity::getName (processor.presetValueTree), id, CRVPresetIdentity::getPathHash (processor.presetValueTree) };
+}
+
+std::vector<float> valuesOf (juce::AudioProcessor& processor)
+{
+    std::vector<float> values;
+
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
+}
+
+// A state the restore took: the state written next is taken too, and restores the same values
+// and identity, and is then written again as it was.
+void checkRoundTrip (CRVHissGardenAudioProcessor& processor)
+{
+    const auto values = valuesOf (processor);
+    const auto identity = identityOf (processor);
+
+    juce::MemoryBlock written;
+    processor.getStateInformation (written);
+
+    if (CRVPresetManager::readPresetDocument (written.getData(), written.getSize()) == nullptr)
+    {
+        std::fprintf (stderr, "the state written after a restore is refused (%zu bytes)\n", written.getSize());
+        std::abort();
+    }
+
+    processor.setStateInformation (written.getData(), (int) written.getSize());
+
+    juce::MemoryBlock writtenAgain;
+    processor.getStateInformation (writtenAgain);
+
+    if (valuesOf (processor) != values || ! (identityOf (processor) == identity) || writtenAgain != written)
+    {
+        std::fprintf (stderr, "the state written after a restore restores to another state (identity \"%s\" %d %d, then \"%s\" %d %d)\n",
+                      identity.name.toRawUTF8(), identity.fileID, identity.pathHash,
+                      identityOf (processor).name.toRawUTF8(), identityOf (processor).fileID, identityOf (processor).pathHash);
+        std::abort();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -98,6 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     processor.setStateInformation (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
     checkParameters (processor, "setStateInformation");
+
+    if (size <= (size_t) std::numeric_limits<int>::max() && CRVPresetManager::readPresetDocument (data, size) != nullptr)
+        checkRoundTrip (processor);
 
     Harness::writeFile (harness->presetFile, data, size);
     processor.presetManager->loadPreset (0);

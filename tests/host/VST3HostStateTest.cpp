@@ -147,6 +147,108 @@ TEST_F (VST3HostState, GarbageStateChangesNothing)
     EXPECT_EQ (values (*instance), before);
 }
 
+// The client strips a tail of its own ("JUCEPrivateData", preceded by the private data's 64-bit
+// size) from every state before the plug-in sees it. A size that does not fit inside the state is
+// no such tail: the state is restored as a state without one.
+TEST_F (VST3HostState, APrivateDataSizeLargerThanTheStateIsNoTail)
+{
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+
+    // The client's own state, to take its tail's layout from.
+    instance->getParameters()[4]->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock written;
+    instance->getStateInformation (written);
+    auto document = documentInside (written);
+    ASSERT_NE (document, nullptr);
+
+    juce::MemoryBlock plugin;
+    juce::AudioProcessor::copyXmlToBinary (*document, plugin);
+    const juce::String identifier ("JUCEPrivateData");
+
+    // The plug-in's document, the zero word, some private bytes, the size word and the marker.
+    const auto componentState = [&] (juce::uint64 sizeField, size_t privateBytes)
+    {
+        juce::MemoryOutputStream out;
+        out.write (plugin.getData(), plugin.getSize());
+        out.writeInt64 (0);
+        for (size_t i = 0; i < privateBytes; ++i)
+            out.writeByte ((char) 0x5a);
+        out.writeInt64 ((juce::int64) sizeField);
+        out << identifier;
+        return out.getMemoryBlock();
+    };
+
+    const auto total = (juce::uint64) componentState (0, 0).getSize();
+
+    // Among them sizes that wrap the remaining length to more than the state holds.
+    for (const auto sizeField : { total, total - 23, total + 1, (juce::uint64) 1 << 32, (juce::uint64) 1 << 63,
+                                  ~(juce::uint64) 0, ~(juce::uint64) 0 - 30, ((juce::uint64) 1 << 32) + total - 31 - (1 << 20) })
+    {
+        instance->getParameters()[4]->setValueNotifyingHost (0.75f);
+        const auto state = hostStateAround (componentState (sizeField, 0));
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_NEAR (instance->getParameters()[4]->getValue(), 0.25f, 1.0e-6f) << sizeField;
+    }
+
+    // A size that fits still names the tail: the plug-in sees its document without it.
+    for (const size_t privateBytes : { (size_t) 0, (size_t) 16 })
+    {
+        instance->getParameters()[4]->setValueNotifyingHost (0.75f);
+        const auto state = hostStateAround (componentState (privateBytes, privateBytes));
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_NEAR (instance->getParameters()[4]->getValue(), 0.25f, 1.0e-6f) << privateBytes;
+    }
+}
+
+// The client keeps the bypass state in that tail, as a value tree it writes itself. The state of
+// a bypassed instance restores bypassed; a tail that is not one the client writes (here, one whose
+// array count makes the framework's value tree reader grow an array without end) is not read.
+TEST_F (VST3HostState, TheTailIsReadOnlyAsTheClientWritesIt)
+{
+    auto first = create();
+    ASSERT_NE (first, nullptr);
+    auto* bypass = first->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    first->getParameters()[4]->setValueNotifyingHost (0.25f);
+    juce::MemoryBlock written;
+    first->getStateInformation (written);
+
+    auto second = create();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (written.getData(), (int) written.getSize());
+    EXPECT_EQ (second->getBypassParameter()->getValue(), 1.0f);
+    EXPECT_NEAR (second->getParameters()[4]->getValue(), 0.25f, 1.0e-6f);
+
+    auto document = documentInside (written);
+    ASSERT_NE (document, nullptr);
+    juce::MemoryBlock plugin;
+    juce::AudioProcessor::copyXmlToBinary (*document, plugin);
+
+    juce::MemoryOutputStream crafted;
+    crafted.writeString ("JUCEPrivateData");
+    crafted.writeCompressedInt (1);
+    crafted.writeString ("Bypass");
+    crafted.writeCompressedInt (10);
+    crafted.writeByte (7);                      // an array ...
+    crafted.writeCompressedInt (0x7fffffff);    // ... of 2^31 - 1 elements, none of them there
+
+    juce::MemoryOutputStream component;
+    component.write (plugin.getData(), plugin.getSize());
+    component.writeInt64 (0);
+    component.write (crafted.getData(), crafted.getDataSize());
+    component.writeInt64 ((juce::int64) crafted.getDataSize());
+    component << juce::String ("JUCEPrivateData");
+
+    auto third = create();
+    ASSERT_NE (third, nullptr);
+    const auto state = hostStateAround (component.getMemoryBlock());
+    third->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (third->getBypassParameter()->getValue(), 0.0f);
+    EXPECT_NEAR (third->getParameters()[4]->getValue(), 0.25f, 1.0e-6f);
+}
+
 TEST_F (VST3HostState, ProgramListIsThePresetList)
 {
     struct Case { int presets; int programs; };

@@ -1,4 +1,5 @@
 #include "tests/state/StateTestSupport.h"
+#include "state/CRVPresetIdentity.h"
 
 #include <random>
 
@@ -311,4 +312,41 @@ TEST_F (HostState, ProgramChangeWithoutEditorTouchesNoWidget)
     EXPECT_EQ (p.presetValueTree.getProperty ("Preset File Name").toString(), "Only");
     EXPECT_EQ ((int) p.presetValueTree.getProperty ("Preset File ID"),
                CRVPresetManager::getFileIdentifier (p.presetManager->presetFiles[target]));
+}
+
+// A restored state's preset name is kept only as long as a preset's name can be, so that the
+// next state written is one a restore takes, naming the same preset.
+TEST_F (HostState, ARestoredNameLongerThanAPresetNameIsCut)
+{
+    auto& p = make();
+    // The name as raw UTF-8: the system itself would write each non-ASCII character as a reference.
+    const auto stateNamed = [] (const juce::String& name)
+    {
+        return wrapText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <crv><metadata/><program TONE=\"0.25\"/><filedata name=\""
+                         + name + "\" id=\"5\" hash=\"77\"/></crv>");
+    };
+
+    const juce::String e (juce::CharPointer_UTF8 ("\xc3\xa9"));
+    const auto a243 = juce::String::repeatedString ("a", CRVPresetManager::maxPresetNameBytes);
+
+    for (const auto& [name, kept] : std::vector<std::pair<juce::String, juce::String>> {
+             { a243, a243 },
+             { a243 + "b", a243 },
+             { juce::String::repeatedString (e, 300), juce::String::repeatedString (e, 121) },
+             { "a" + juce::String::repeatedString (e, 300), "a" + juce::String::repeatedString (e, 121) },
+             { juce::String::repeatedString ("n", (1 << 20) - 400), juce::String::repeatedString ("n", CRVPresetManager::maxPresetNameBytes) } })
+    {
+        const auto state = stateNamed (name);
+        ASSERT_LE (state.getSize(), CRVPresetManager::maxDocumentBytes);
+        restore (p, state);
+        EXPECT_EQ (CRVPresetIdentity::getName (p.presetValueTree), kept) << name.length();
+
+        const auto written = stateOf (p);
+        setParameter (p, "TONE", 0.75f);
+        restore (p, written);
+        EXPECT_EQ (CRVPresetIdentity::getName (p.presetValueTree), kept) << name.length();
+        EXPECT_EQ (CRVPresetIdentity::getFileID (p.presetValueTree), 5);
+        EXPECT_FLOAT_EQ (parameter (p, "TONE").getValue(), 0.25f);
+        EXPECT_EQ (stateOf (p), written);
+    }
 }

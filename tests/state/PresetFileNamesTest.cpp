@@ -179,3 +179,72 @@ TEST_F (PresetFileNames, ExportOfATildeNameWritesIntoTheChosenFolder)
         expectNoStrayFile();
     }
 }
+
+// A file name may be 255 bytes long; the backup SAVE keeps beside a preset and the temporary file
+// an import writes first must fit too, or every SAVE of such a preset and every such import fails.
+TEST_F (PresetFileNames, SiblingsOfTheLongestNamesFit)
+{
+    const juce::String e (juce::CharPointer_UTF8 ("\xc3\xa9"));
+    juce::StringArray names;   // without the extension
+
+    for (int bytes = 236; bytes <= CRVPresetManager::maxPresetNameBytes; ++bytes)
+        names.add (juce::String::repeatedString ("p", bytes));
+
+    names.add (juce::String::repeatedString (e, 121));          // 242 bytes
+    names.add ("a" + juce::String::repeatedString (e, 121));    // 243 bytes, cut inside a character
+
+    for (const auto& name : names)
+    {
+        const auto bytes = name.getNumBytesAsUTF8();
+        auto* m = &makeManager();
+        setParameter (*processor, "TONE", 0.25f);
+        ASSERT_TRUE (m->saveAsPreset (name)) << bytes;
+        const auto file = m->currentPresetFile;
+
+        // SAVE over it, twice.
+        for (const auto tone : { 0.5f, 0.625f })
+        {
+            setParameter (*processor, "TONE", tone);
+            EXPECT_TRUE (m->savePreset()) << bytes;
+            setParameter (*processor, "TONE", 0.0f);
+            ASSERT_TRUE (m->loadPreset (m->getPresetIndex (name))) << bytes;
+            EXPECT_FLOAT_EQ (parameter (*processor, "TONE").getValue(), tone) << bytes;
+        }
+
+        // An import of a file of that name from elsewhere, once new and once over the preset.
+        const auto saved = contentOf (file);
+        const juce::File source (outside.getFullPathName() + "/" + file.getFileName());
+        ASSERT_TRUE (file.moveFileTo (source));
+
+        for (int round = 0; round < 2; ++round)
+        {
+            setParameter (*processor, "TONE", 0.0f);
+            EXPECT_TRUE (m->importPreset (source)) << bytes << " " << round;
+            EXPECT_FLOAT_EQ (parameter (*processor, "TONE").getValue(), 0.625f) << bytes;
+            EXPECT_EQ (contentOf (file), saved) << bytes;
+        }
+
+        // A SAVE cut short by the host's end is put back by the next instance, through the
+        // backup's name.
+        const auto backup = CRVPresetManager::freeSiblingFile (file, CRVPresetManager::backupSuffix);
+        ASSERT_LE (backup.getFileName().getNumBytesAsUTF8(), 255u) << bytes;
+        ASSERT_TRUE (file.copyFileTo (backup));
+        {
+            // In place: the framework's replaceWithData writes a sibling whose name is too long.
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk() && out.write ("V", 1));
+        }
+
+        m = &makeManager();
+        EXPECT_EQ (contentOf (file), saved) << bytes;
+        EXPECT_FALSE (backup.exists()) << bytes;
+        EXPECT_EQ (namesIn (presetFolder()), juce::StringArray { file.getFileName() }) << bytes;
+
+        processor.reset();
+        wipe();
+        outside.deleteRecursively();
+        outside.createDirectory();
+    }
+
+    expectNoStrayFile();
+}

@@ -461,12 +461,10 @@ TEST_F (PresetManager, RescansKeepEveryListedFileAtItsIndex)
     ASSERT_TRUE (first.saveAsPreset ("Beta"));
     processor.reset();
 
-    // A new instance lists in directory order.
+    // A new instance lists by name.
     auto& m = makeManager();
-    juce::Array<juce::File> directoryOrder;
-    for (const auto& entry : juce::RangedDirectoryIterator (presetFolder(), false, "*.crvhgpreset"))
-        directoryOrder.add (entry.getFile());
-    ASSERT_EQ (m.presetFiles, directoryOrder);
+    ASSERT_EQ (m.presetFiles, juce::Array<juce::File> ({ presetFolder().getChildFile ("Alpha.crvhgpreset"),
+                                                         presetFolder().getChildFile ("Beta.crvhgpreset") }));
 
     auto expected = m.presetFiles;
     const auto exported = presetFolder().getSiblingFile ("outside");
@@ -506,4 +504,33 @@ TEST_F (PresetManager, RescansKeepEveryListedFileAtItsIndex)
     EXPECT_EQ (m.currentPresetName, "Kappa");
 
     exported.deleteRecursively();
+}
+
+// The host stores a program by its number: a new instance lists a folder in the same order on
+// every machine, whatever order the file system gives, as a file browser shows the names.
+TEST_F (PresetManager, ANewListIsInNameOrder)
+{
+    const juce::StringArray sorted { "9", "10", "alpha", "Beta", "beta", "Pad 1", "pad 2", "Pad 10", "x", "X1" };
+    const auto doc = wrapXml (*documentWithProgram ({ { "TONE", "0.5" } }));
+
+    for (const auto& order : { std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, std::vector<int> { 9, 7, 5, 3, 1, 8, 6, 4, 2, 0 } })
+    {
+        wipe();
+
+        for (const auto i : order)
+            writePresetFile (sorted[i] + ".crvhgpreset", doc);
+
+        auto& m = makeManager();
+        juce::StringArray listed;
+
+        for (const auto& file : m.presetFiles)
+            listed.add (file.getFileNameWithoutExtension());
+
+        EXPECT_EQ (listed, sorted);
+
+        // Presets added later come after them until the next instance.
+        ASSERT_TRUE (m.saveAsPreset ("a0"));
+        EXPECT_EQ (m.presetFiles.getLast().getFileNameWithoutExtension(), "a0");
+        EXPECT_EQ (makeManager().presetFiles[2].getFileNameWithoutExtension(), "a0");
+    }
 }

@@ -275,14 +275,15 @@ TEST_F (Settings, LargeFilesUpToTheSizeCapAreRead)
 
 namespace
 {
-// A binary settings body with SLIDER_STYLE set to 1 and then count - 1 other keys (or the same
-// key again, when repeated), in the form given.
+// A binary settings body with SLIDER_STYLE set to 1 and then count - 1 other keys, the last of
+// them the Tone's lock set to 1 (or SLIDER_STYLE again, when repeated), in the form given.
 juce::MemoryBlock binarySettingsWithKeys (int count, bool compressed, bool repeated = false)
 {
     std::vector<std::pair<std::string, std::string>> values { { "SLIDER_STYLE", "1" } };
 
     for (int i = 1; i < count; ++i)
-        values.emplace_back (repeated ? "SLIDER_STYLE" : "K" + std::to_string (i), repeated ? std::to_string (i % 3 + 1) : "0");
+        values.emplace_back (repeated ? "SLIDER_STYLE" : i == count - 1 ? "TONE_RANDOM_LOCK" : "K" + std::to_string (i),
+                             repeated ? std::to_string (i % 3 + 1) : i == count - 1 ? "1" : "0");
 
     return binarySettings (values, compressed);
 }
@@ -295,14 +296,14 @@ TEST_F (Settings, KeysUpToTheLimitInEveryForm)
     {
         std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"SLIDER_STYLE\" val=\"1\"/>";
 
-        for (int i = 1; i < count; ++i)
+        for (int i = 1; i < count - 1; ++i)
             text += "<VALUE name=\"K" + std::to_string (i) + "\" val=\"0\"/>";
 
-        return bytesOf (text + "</PROPERTIES>");
+        return bytesOf (text + "<VALUE name=\"TONE_RANDOM_LOCK\" val=\"1\"/></PROPERTIES>");
     };
 
     // As many keys as an XML settings file can hold are read in every form; one more, or
-    // many more, gives the defaults.
+    // many more, gives the defaults. Only the keys the system reads are kept.
     for (const auto& [what, bytes, read] : std::vector<std::tuple<const char*, juce::MemoryBlock, bool>> {
              { "XML at the limit", xmlWithKeys (limit), true },
              { "XML over the limit", xmlWithKeys (limit + 1), false },
@@ -322,8 +323,9 @@ TEST_F (Settings, KeysUpToTheLimitInEveryForm)
 
         if (read)
         {
-            EXPECT_EQ (processor.propManager->settingsFile->getAllProperties().size(), limit) << what;
-            EXPECT_EQ (processor.propManager->settingsFile->getValue ("K" + juce::String (limit - 1)), "0") << what;
+            EXPECT_EQ (processor.propManager->settingsFile->getAllProperties().getAllKeys(),
+                       juce::StringArray ({ "SLIDER_STYLE", "TONE_RANDOM_LOCK" })) << what;
+            EXPECT_TRUE (processor.propManager->randomLocks[4]) << what;
         }
         else
         {
@@ -378,8 +380,8 @@ TEST_F (Settings, BinaryTextsMayEndWithTheFile)
 
     for (const auto& [what, body, style, keys] : std::vector<std::tuple<const char*, std::string, int, int>> {
              { "value without its zero byte", count + std::string ("SLIDER_STYLE\0" "2", 14), 2, 1 },
-             { "key at the very end", count + std::string ("SLIDER_STYLE\0" "2\0" "K", 17), 2, 2 },
-             { "key and its zero byte at the very end", count + std::string ("SLIDER_STYLE\0" "1\0" "K\0", 18), 1, 2 },
+             { "key at the very end", count + std::string ("SLIDER_STYLE\0" "2\0" "TONE_RANDOM_LOCK", 32), 2, 2 },
+             { "key and its zero byte at the very end", count + std::string ("SLIDER_STYLE\0" "1\0" "TONE_RANDOM_LOCK\0", 33), 1, 2 },
              { "nothing after the count", count, 3, 0 },
              { "count cut short", std::string ("\x05\x00", 2), 3, 0 } })
     {

@@ -1,0 +1,318 @@
+#include "state/CRVFileAccess.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+/** A descriptor closed on every path out. */
+struct Descriptor
+{
+    explicit Descriptor (int d) noexcept : fd (d) {}
+    ~Descriptor() { if (fd >= 0) ::close (fd); }
+    Descriptor (const Descriptor&) = delete;
+    Descriptor& operator= (const Descriptor&) = delete;
+
+    bool close() noexcept
+    {
+        const auto result = ::close (fd);
+        fd = -1;
+        return result == 0;
+    }
+
+    int fd;
+};
+
+const char* pathOf (const juce::File& file)
+{
+    return file.getFullPathName().toRawUTF8();
+}
+
+bool isRegularFile (int fd)
+{
+    struct stat info {};
+    return ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, data, size);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return false;
+
+        data += written;
+        size -= (size_t) written;
+    }
+
+    return true;
+}
+
+constexpr bool isAsciiDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+} // namespace
+
+//==============================================================================
+CRVFileAccess::ReadResult CRVFileAccess::readRegularFile (const juce::File& file, juce::MemoryBlock& destination, size_t maxBytes)
+{
+    destination.reset();
+
+    if (file.getFullPathName().isEmpty())
+        return ReadResult::notReadable;
+
+    Descriptor d (::open (pathOf (file), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+
+    if (d.fd < 0 || ! isRegularFile (d.fd))
+        return ReadResult::notReadable;
+
+    // Read in pieces up to one byte past the limit; the size the file system reports is not
+    // trusted (a file may grow while it is read).
+    juce::MemoryOutputStream out (destination, false);
+    char buffer[16384];
+    size_t total = 0;
+
+    while (total <= maxBytes)
+    {
+        const auto wanted = juce::jmin (sizeof (buffer), maxBytes + 1 - total);
+        const auto got = ::read (d.fd, buffer, wanted);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+        {
+            out.flush();
+            destination.reset();
+            return ReadResult::notReadable;
+        }
+
+        if (got == 0)
+            break;
+
+        out.write (buffer, (size_t) got);
+        total += (size_t) got;
+    }
+
+    out.flush();
+
+    if (total > maxBytes)
+    {
+        destination.reset();
+        return ReadResult::tooLarge;
+    }
+
+    return ReadResult::read;
+}
+
+std::vector<CRVFileAccess::Entry> CRVFileAccess::listFolder (const juce::File& folder)
+{
+    std::vector<Entry> entries;
+
+    if (folder.getFullPathName().isEmpty())
+        return entries;
+
+    auto* dir = ::opendir (pathOf (folder));
+
+    if (dir == nullptr)
+        return entries;
+
+    const int folderFd = ::dirfd (dir);
+
+    while (auto* item = ::readdir (dir))
+    {
+        const auto* name = item->d_name;
+        const auto length = std::strlen (name);
+
+        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || ! isValidUTF8 (name, length))
+            continue;
+
+        Entry entry;
+        entry.name = juce::String::fromUTF8 (name, (int) length);
+
+        if (item->d_type == DT_REG)
+        {
+            entry.isRegularFile = true;
+        }
+        else if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN)
+        {
+            // What a link names, found without opening it.
+            struct stat info {};
+            entry.isRegularFile = ::fstatat (folderFd, name, &info, 0) == 0 && S_ISREG (info.st_mode);
+        }
+
+        entries.push_back (std::move (entry));
+    }
+
+    ::closedir (dir);
+    return entries;
+}
+
+bool CRVFileAccess::isValidUTF8 (const char* bytes, size_t size) noexcept
+{
+    const auto* p = reinterpret_cast<const juce::uint8*> (bytes);
+    const auto* const end = p + size;
+
+    while (p < end)
+    {
+        const auto lead = *p++;
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+            continue;
+
+        int continuation = 0;
+        juce::uint8 low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)       { continuation = 1; }
+        else if (lead >= 0xe0 && lead <= 0xef)  { continuation = 2; if (lead == 0xe0) low = 0xa0; if (lead == 0xed) high = 0x9f; }
+        else if (lead >= 0xf0 && lead <= 0xf4)  { continuation = 3; if (lead == 0xf0) low = 0x90; if (lead == 0xf4) high = 0x8f; }
+        else                                    { return false; }
+
+        for (; continuation > 0; --continuation)
+        {
+            if (p == end || *p < low || *p > high)
+                return false;
+
+            ++p;
+            low = 0x80;
+            high = 0xbf;
+        }
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool CRVFileAccess::writeFile (const juce::File& file, const juce::MemoryBlock& data, WriteMode mode)
+{
+    if (file.getFullPathName().isEmpty())
+        return false;
+
+    // O_CREAT with O_EXCL never follows a link, not even a dangling one.
+    int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+
+    if (mode == WriteMode::createNew)
+        flags |= O_CREAT | O_EXCL;
+    else if (mode == WriteMode::replaceOwnFile)
+        flags |= O_NOFOLLOW;
+
+    {
+        Descriptor d (::open (pathOf (file), flags, 0644));
+
+        if (d.fd < 0)
+            return false;
+
+        struct stat info {};
+
+        if (::fstat (d.fd, &info) != 0 || ! S_ISREG (info.st_mode)
+            || (mode == WriteMode::replaceOwnFile && info.st_nlink != 1))
+            return false;
+
+        if (::fcntl (d.fd, F_SETFL, ::fcntl (d.fd, F_GETFL) & ~O_NONBLOCK) != 0)
+            return false;
+
+        if (::ftruncate (d.fd, 0) != 0
+            || ! writeAll (d.fd, static_cast<const char*> (data.getData()), data.getSize()))
+            return false;
+
+        if (! d.close())
+            return false;
+    }
+
+    // A short write (a full disk, a file size limit) is not always reported, so what counts is
+    // what reads back.
+    juce::MemoryBlock content;
+    return readRegularFile (file, content, data.getSize()) == ReadResult::read && content == data;
+}
+
+bool CRVFileAccess::pathIsTaken (const juce::File& file)
+{
+    struct stat info {};
+    return file.getFullPathName().isNotEmpty() && ::lstat (pathOf (file), &info) == 0;
+}
+
+bool CRVFileAccess::isOwnRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    return file.getFullPathName().isNotEmpty() && ::lstat (pathOf (file), &info) == 0
+        && S_ISREG (info.st_mode) && info.st_nlink == 1;
+}
+
+//==============================================================================
+juce::String CRVFileAccess::startWithinBytes (const juce::String& text, size_t maxBytes)
+{
+    auto p = text.getCharPointer();
+    const auto start = p;
+    size_t bytes = 0;
+
+    while (! p.isEmpty())
+    {
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+
+        if (bytes > maxBytes)
+            return juce::String (start, p);
+
+        ++p;
+    }
+
+    return text;
+}
+
+int CRVFileAccess::compareNames (const juce::String& a, const juce::String& b) noexcept
+{
+    auto p = a.getCharPointer(), q = b.getCharPointer();
+
+    for (;;)
+    {
+        if (p.isEmpty() || q.isEmpty())
+        {
+            if (! p.isEmpty()) return 1;
+            if (! q.isEmpty()) return -1;
+            break;
+        }
+
+        if (isAsciiDigit (*p) && isAsciiDigit (*q))
+        {
+            // Two numbers: the one with more digits after its leading zeros is larger; with as
+            // many, the first digit that differs decides.
+            while (*p == '0') ++p;
+            while (*q == '0') ++q;
+
+            auto pEnd = p, qEnd = q;
+            while (isAsciiDigit (*pEnd)) ++pEnd;
+            while (isAsciiDigit (*qEnd)) ++qEnd;
+
+            const auto pDigits = pEnd - p, qDigits = qEnd - q;
+
+            if (pDigits != qDigits)
+                return pDigits < qDigits ? -1 : 1;
+
+            for (; p != pEnd; ++p, ++q)
+                if (*p != *q)
+                    return *p < *q ? -1 : 1;
+
+            q = qEnd;
+            continue;
+        }
+
+        const auto c1 = juce::CharacterFunctions::toLowerCase (p.getAndAdvance());
+        const auto c2 = juce::CharacterFunctions::toLowerCase (q.getAndAdvance());
+
+        if (c1 != c2)
+            return c1 < c2 ? -1 : 1;
+    }
+
+    // Equal but for case or leading zeros: still one order, whatever the folder's order.
+    return a.compare (b);
+}
