@@ -53,19 +53,17 @@ bool CRVStandaloneApp::mayRead (const juce::File& settingsFile)
     if (! settingsFile.exists())
         return true;
 
-    const auto values = CRVPropManager::readPropertiesFile (settingsFile);
+    // The framework parses one value as XML (the audio setup), in the binary forms too, where the
+    // file's checks saw it only as text. Text that does not begin with '<' is no XML to its parser.
+    const auto values = CRVPropManager::readPropertiesFile (settingsFile, { "audioSetup" });
 
     if (! values)
         return false;
 
-    // The framework parses a value as XML when asked for one (the audio setup), in the binary
-    // forms too, where the file's checks saw it only as text. Text that does not begin with '<'
-    // is no XML to its parser.
-    for (const auto& value : values->getAllValues())
-        if (value.trimStart().startsWithChar ('<') && ! CRVDocumentReader::mayParse (value.toRawUTF8(), value.getNumBytesAsUTF8()))
-            return false;
+    const auto audioSetup = (*values)["audioSetup"];
 
-    return true;
+    return ! audioSetup.trimStart().startsWithChar ('<')
+        || CRVDocumentReader::mayParse (audioSetup.toRawUTF8(), audioSetup.getNumBytesAsUTF8());
 }
 
 void CRVStandaloneApp::initialise (const juce::String&)

@@ -36,19 +36,19 @@ const juce::StringArray& keysRead()
     return keys;
 }
 
-// The key read by the system that these bytes spell, or nullptr.
-const juce::String* keyReadFor (const char* bytes, size_t size)
+// The key of those wanted that these bytes spell, or nullptr.
+const juce::String* keyReadFor (const juce::StringArray& wanted, const char* bytes, size_t size)
 {
-    for (const auto& key : keysRead())
+    for (const auto& key : wanted)
         if (key.getNumBytesAsUTF8() == size && std::memcmp (key.toRawUTF8(), bytes, size) == 0)
             return &key;
 
     return nullptr;
 }
 
-const juce::String* keyReadFor (const juce::String& name)
+const juce::String* keyReadFor (const juce::StringArray& wanted, const juce::String& name)
 {
-    for (const auto& key : keysRead())
+    for (const auto& key : wanted)
         if (key == name)
             return &key;
 
@@ -60,7 +60,7 @@ const juce::String* keyReadFor (const juce::String& name)
 // string reader takes a byte at a time. That reader keeps whatever bytes it finds, and its UTF-8
 // reader skips the bytes a lead byte announces without looking at them: text that is not valid
 // UTF-8 refuses the file, and so do more keys than an XML settings file can hold.
-bool readBinaryValues (const char* data, size_t size, Values& values)
+bool readBinaryValues (const char* data, size_t size, const juce::StringArray& wanted, Values& values)
 {
     if (size < 4)
         return true;
@@ -91,7 +91,7 @@ bool readBinaryValues (const char* data, size_t size, Values& values)
             return false;
 
         // Never reads past the text's end, not even for an empty text at the very end of the data.
-        if (const auto* known = keyReadFor (key, keyLength))
+        if (const auto* known = keyReadFor (wanted, key, keyLength))
             values[*known] = juce::String::fromUTF8 (value, (int) valueLength);
     }
 
@@ -99,7 +99,7 @@ bool readBinaryValues (const char* data, size_t size, Values& values)
 }
 
 // Tags are matched as the framework's properties file matches them, ignoring case.
-void readXmlValues (const juce::XmlElement& document, Values& values)
+void readXmlValues (const juce::XmlElement& document, const juce::StringArray& wanted, Values& values)
 {
     if (! document.getTagName().equalsIgnoreCase ("PROPERTIES"))
         return;
@@ -109,7 +109,7 @@ void readXmlValues (const juce::XmlElement& document, Values& values)
         if (! element->getTagName().equalsIgnoreCase ("VALUE"))
             continue;
 
-        const auto* known = keyReadFor (element->getStringAttribute ("name"));
+        const auto* known = keyReadFor (wanted, element->getStringAttribute ("name"));
 
         if (known != nullptr)
             values[*known] = element->getFirstChildElement() != nullptr
@@ -121,7 +121,7 @@ void readXmlValues (const juce::XmlElement& document, Values& values)
 // The values of the settings file in any of its forms; nothing when it is missing, larger than a
 // document may be, expanding to more than maxExpandedBytes (the compressed form), refused by the
 // document checks, or holding more keys than an XML settings file can.
-std::optional<Values> readSettings (const juce::File& file)
+std::optional<Values> readSettings (const juce::File& file, const juce::StringArray& wanted)
 {
     Values values;
     juce::MemoryBlock data;
@@ -134,7 +134,7 @@ std::optional<Values> readSettings (const juce::File& file)
 
     if (magic == binaryMagic)
     {
-        if (! readBinaryValues (static_cast<const char*> (data.getData()) + 4, data.getSize() - 4, values))
+        if (! readBinaryValues (static_cast<const char*> (data.getData()) + 4, data.getSize() - 4, wanted, values))
             return {};
     }
     else if (magic == compressedMagic)
@@ -149,12 +149,12 @@ std::optional<Values> readSettings (const juce::File& file)
         if (expanded.getSize() > CRVPropManager::maxExpandedBytes)
             return {};
 
-        if (! readBinaryValues (static_cast<const char*> (expanded.getData()), expanded.getSize(), values))
+        if (! readBinaryValues (static_cast<const char*> (expanded.getData()), expanded.getSize(), wanted, values))
             return {};
     }
     else if (auto document = CRVDocumentReader::readFileText (data.getData(), data.getSize()))
     {
-        readXmlValues (*document, values);
+        readXmlValues (*document, wanted, values);
     }
     else
     {
@@ -182,7 +182,7 @@ CRVPropManager::CRVPropManager (juce::AudioProcessor*)
     // The framework's properties file parses its file unguarded as it is built, so it is bound to
     // no file (and so can never write one) and takes the values read here through the checks.
     settingsFile = std::make_unique<juce::PropertiesFile> (juce::File(), options);
-    settingsFile->getAllProperties().addMap (readSettings (getSettingsFile()).value_or (Values()));
+    settingsFile->getAllProperties().addMap (readSettings (getSettingsFile(), keysRead()).value_or (Values()));
 
     sliderStyle = settingsFile->getIntValue ("SLIDER_STYLE", 3);
 
@@ -190,9 +190,9 @@ CRVPropManager::CRVPropManager (juce::AudioProcessor*)
         randomLocks.add (settingsFile->getBoolValue (CRVParameterID[row] + "_RANDOM_LOCK", row < 2));
 }
 
-std::optional<juce::StringPairArray> CRVPropManager::readPropertiesFile (const juce::File& file)
+std::optional<juce::StringPairArray> CRVPropManager::readPropertiesFile (const juce::File& file, const juce::StringArray& keys)
 {
-    auto values = readSettings (file);
+    auto values = readSettings (file, keys);
 
     if (! values)
         return {};

@@ -39,9 +39,10 @@ public:
         bytes. */
     static constexpr size_t maxExpandedBytes = CRVDocumentReader::maxDocumentBytes / 8;
 
-    /** The values of a file in any of the framework's properties-file forms, read through the
-        same checks as the settings file; nothing when the file is missing or refused. */
-    static std::optional<juce::StringPairArray> readPropertiesFile (const juce::File& file);
+    /** The values of the given keys in a file of any of the framework's properties-file forms,
+        read through the same checks as the settings file; nothing when the file is missing or
+        refused. */
+    static std::optional<juce::StringPairArray> readPropertiesFile (const juce::File& file, const juce::StringArray& keys);
 
     /** Where the settings file is looked for: beside the preset folder. */
     static juce::File getSettingsFile();
