@@ -244,6 +244,20 @@ protected:
         return *processor->presetManager;
     }
 
+    /** Makes a preset current while it is a regular file, then puts an entry of the kind (holding
+        the same preset, where it holds anything) in its place: what SAVE or export finds when the
+        folder changed after the load. */
+    CRVPresetManager& currentThenBecome (Kind kind)
+    {
+        const auto path = pathOf (kind);
+        writeRaw (path, toString (preset));
+        auto& m = makeManager();
+        EXPECT_TRUE (m.loadPreset (m.getPresetIndex (juce::String::fromUTF8 (presetNameOf (kind).c_str())))) << path;
+        ::unlink (path.c_str());
+        make (kind, path, toString (preset));
+        return m;
+    }
+
     /** Lists a preset as a regular file, then puts an entry of the kind (holding the same preset,
         where it holds anything) in its place: what a load or a SAVE finds when the folder changed
         after the list was built. The preset's list index, or -1 when the kind is never listed. */
@@ -372,13 +386,8 @@ TEST_F (OutsideFileKinds, Save)
         if (k.kind == Kind::nonUTF8Name)
             continue;
 
-        // Made current while it was a regular file.
         const auto path = pathOf (k.kind);
-        writeRaw (path, toString (preset));
-        auto& m = makeManager();
-        ASSERT_TRUE (m.loadPreset (m.getPresetIndex (juce::String::fromUTF8 (presetNameOf (k.kind).c_str())))) << k.what;
-        ::unlink (path.c_str());
-        make (k.kind, path, toString (preset));
+        auto& m = currentThenBecome (k.kind);
 
         const auto before = rawNamesIn (presetFolder());
         setParameter (*processor, "TONE", 0.5f);
@@ -451,11 +460,7 @@ TEST_F (OutsideFileKinds, Export)
             continue;
 
         const auto path = pathOf (k.kind);
-        writeRaw (path, toString (preset));
-        auto& m = makeManager();
-        ASSERT_TRUE (m.loadPreset (m.getPresetIndex (juce::String::fromUTF8 (presetNameOf (k.kind).c_str())))) << k.what;
-        ::unlink (path.c_str());
-        make (k.kind, path, toString (preset));
+        auto& m = currentThenBecome (k.kind);
 
         const auto exportFolder = outside.getChildFile ("export");
         ASSERT_TRUE (exportFolder.createDirectory());
