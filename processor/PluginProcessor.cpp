@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/CRVHostCallGuard.h"
 
 #include "controls/CRVParameterSlider.h"
 #include "panels/PluginEditor.h"
@@ -34,6 +35,9 @@ CRVHissGardenAudioProcessor::CRVHissGardenAudioProcessor()
     osManager = std::make_unique<CRVOSManager>();
     stateXml = std::make_unique<juce::XmlElement> ("crv");
     initializePresetValueTree();
+
+    if (wrapperType == wrapperType_VST3)
+        fixedHostPrograms = presetManager->presetFiles;
 
     // The client builds a program parameter only for more than one program, reading the current
     // program for its default right after this constructor, in the same call; its controller reads
@@ -86,6 +90,8 @@ void CRVHissGardenAudioProcessor::initializePresetValueTree()
 
 void CRVHissGardenAudioProcessor::setIHostApplication (Steinberg::FUnknown*)
 {
+    const CRVHostCallGuard guard;
+
     // Called as the client's controller connects, right before it reads the current program for
     // its program parameter's default.
     if (hostHasProgramParameter)
@@ -193,6 +199,7 @@ float CRVHissGardenAudioProcessor::getOutputGainMeterLevel() const
 //==============================================================================
 juce::AudioProcessorEditor* CRVHissGardenAudioProcessor::createEditor()
 {
+    const CRVHostCallGuard guard;
     return new CRVHissGardenAudioProcessorEditor (*this);
 }
 
@@ -202,14 +209,27 @@ bool CRVHissGardenAudioProcessor::hasEditor() const
 }
 
 //==============================================================================
+const juce::Array<juce::File>& CRVHissGardenAudioProcessor::hostPrograms() const
+{
+    return fixedHostPrograms.has_value() ? *fixedHostPrograms : presetManager->presetFiles;
+}
+
+int CRVHissGardenAudioProcessor::currentHostProgram() const
+{
+    // A preset listed after the client was built is none of the host's programs.
+    const auto index = presetManager->currentPresetIndex;
+    return index < 0 ? -1 : hostPrograms().indexOf (presetManager->presetFiles[index]);
+}
+
 int CRVHissGardenAudioProcessor::getNumPrograms()
 {
-    return presetManager->presetFiles.size();
+    return hostPrograms().size();
 }
 
 int CRVHissGardenAudioProcessor::getCurrentProgram()
 {
-    const auto index = presetManager->currentPresetIndex;
+    const CRVHostCallGuard guard;
+    const auto index = currentHostProgram();
 
     if (wrapperType == wrapperType_Undefined)
         return index;
@@ -228,7 +248,10 @@ int CRVHissGardenAudioProcessor::getCurrentProgram()
 
 void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
 {
-    if (index < -1 || index >= presetManager->presetFiles.size() || index == presetManager->currentPresetIndex)
+    const CRVHostCallGuard guard;
+    const auto& programs = hostPrograms();
+
+    if (index < -1 || index >= programs.size() || index == currentHostProgram())
         return;
 
     hostProgramReads.clear();
@@ -244,12 +267,17 @@ void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
         return;
     }
 
-    loadPresetAsUndoStep (index);
+    // The preset list keeps every file at the index it was listed at, so the host's program is
+    // found where the client saw it.
+    const auto listIndex = presetManager->presetFiles.indexOf (programs[index]);
+
+    if (listIndex >= 0)
+        loadPresetAsUndoStep (listIndex);
 }
 
 const juce::String CRVHissGardenAudioProcessor::getProgramName (int index)
 {
-    return presetManager->presetFiles[index].getFileNameWithoutExtension();
+    return hostPrograms()[index].getFileNameWithoutExtension();
 }
 
 void CRVHissGardenAudioProcessor::changeProgramName (int index, const juce::String& newName)
@@ -259,6 +287,8 @@ void CRVHissGardenAudioProcessor::changeProgramName (int index, const juce::Stri
 
 void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const CRVHostCallGuard guard;
+
     stateXml->deleteAllChildElements();
     presetManager->getPreset (stateXml.get());
 
@@ -286,9 +316,7 @@ void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
 void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The host syncs the client's controller with this state next, reading the current program.
-    if (hostHasProgramParameter)
-        hostProgramReads.expect (2);
+    const CRVHostCallGuard guard;
 
     const auto document = sizeInBytes > 0 ? CRVPresetManager::readPresetDocument (data, (size_t) sizeInBytes)
                                           : std::unique_ptr<juce::XmlElement>();
@@ -328,6 +356,10 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
     }
 
     undoManager.clearUndoHistory();
+
+    // The host syncs the client's controller with this state next, reading the current program.
+    if (hostHasProgramParameter)
+        hostProgramReads.expect (2);
 }
 
 void CRVHissGardenAudioProcessor::updatePresetDisplay()
