@@ -422,6 +422,24 @@ TEST_F (VST3ProgramList, PresetsAddedInTheEditorLeaveTheHostsProgramsAsTheyWere)
         ASSERT_EQ (count, presets > 0 ? presets : -1);
         ASSERT_EQ (instance.numPrograms, presets > 1 ? presets : 0);
 
+        // The host saves the project and opens it again: the same preset, with the same values,
+        // and every parameter, the program parameter among them, inside 0..1.
+        auto restoreKeepsThePreset = [&instance]
+        {
+            const auto state = instance.getState();
+            const auto before = presetAndTone (state);
+            EXPECT_EQ (before.first, "Imported");
+            EXPECT_NEAR (before.second, 0.3, 1.0e-6);
+
+            instance.setState (state);
+            instance.setComponentState (state);
+
+            const auto after = presetAndTone (instance.getState());
+            EXPECT_EQ (after.first, before.first) << "the restore loaded another preset";
+            EXPECT_NEAR (after.second, before.second, 1.0e-6) << "the restore loaded another preset";
+            instance.expectParametersInRange();
+        };
+
         {
             const xerrors::ScopedHandler handler;
             EditorWindow editor (instance, server);
@@ -434,22 +452,16 @@ TEST_F (VST3ProgramList, PresetsAddedInTheEditorLeaveTheHostsProgramsAsTheyWere)
 
             editor.importPreset();
             ASSERT_TRUE (presetFolder().getChildFile ("Imported.crvhgpreset").existsAsFile());
-            EXPECT_EQ (presetAndTone (instance.getState()).first, "Imported");
+
+            SCOPED_TRACE ("editor open");
+            restoreKeepsThePreset();
         }
 
-        // The host saves the project and opens it again.
-        const auto state = instance.getState();
-        const auto before = presetAndTone (state);
-        EXPECT_EQ (before.first, "Imported");
-        EXPECT_NEAR (before.second, 0.3, 1.0e-6);
-
-        instance.setState (state);
-        instance.setComponentState (state);
-
-        const auto after = presetAndTone (instance.getState());
-        EXPECT_EQ (after.first, before.first) << "the restore loaded another preset";
-        EXPECT_NEAR (after.second, before.second, 1.0e-6) << "the restore loaded another preset";
-        instance.expectParametersInRange();
+        {
+            SCOPED_TRACE ("editor closed");
+            juce::Thread::sleep (4 * CRVHostProgramReads::offThreadLifetimeMs);
+            restoreKeepsThePreset();
+        }
 
         // The host's list is the one it was given, name by name, and its programs still load.
         int countAfter = 0;
