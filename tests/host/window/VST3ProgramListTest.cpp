@@ -247,18 +247,40 @@ struct XServer
     std::function<void (int)> wait = [] (int milliseconds) { juce::Thread::sleep (milliseconds); };
 };
 
-/** Presses Return on a thread of its own, this many times, a while apart: a modal dialog runs its
-    own loop inside the host's, so the host's thread is busy until the dialog closes. */
-std::thread pressReturnLater (int times)
+/** Answers this many dialogs with Return, on a thread of its own: a modal dialog runs its own
+    loop inside the host's, so the host's thread is busy until the dialog closes. A dialog is a
+    top-level window that is not among those already there; each gets the keyboard and Return
+    until it goes. Gives up on a dialog that does not come, or does not go, within a while. */
+std::thread answerDialogsWithReturn (int count, std::set<Window> existing)
 {
-    return std::thread ([times]
+    return std::thread ([count, existing]
     {
         XServer keys;
 
-        for (int i = 0; i < times; ++i)
+        for (int answered = 0; answered < count; ++answered)
         {
-            juce::Thread::sleep (1500);
-            keys.pressReturn();
+            Window dialog = 0;
+
+            for (int wait = 0; wait < 200 && dialog == 0; ++wait)
+            {
+                juce::Thread::sleep (100);
+
+                for (auto window : keys.topLevelWindows())
+                    if (existing.count (window) == 0)
+                        dialog = window;
+            }
+
+            if (dialog == 0)
+                return;
+
+            juce::Thread::sleep (300);
+
+            for (int attempt = 0; attempt < 20 && keys.topLevelWindows().count (dialog) != 0; ++attempt)
+            {
+                XSetInputFocus (keys.display, dialog, RevertToParent, CurrentTime);
+                keys.pressReturn();
+                juce::Thread::sleep (500);
+            }
         }
     });
 }
@@ -308,7 +330,7 @@ public:
     /** SAVE AS, taking the proposed name, then closing the notice. */
     void saveAsProposedName()
     {
-        auto keys = pressReturnLater (2);
+        auto keys = answerDialogsWithReturn (2, server.topLevelWindows());
         server.click (onScreen ({ 125, 26 }));
         keys.join();
         server.wait (500);
@@ -330,7 +352,7 @@ public:
             const auto menu = server.boundsOf (window);
             const auto itemHeight = (menu.getHeight() - 4 - 20) / 5;
 
-            auto keys = pressReturnLater (1);
+            auto keys = answerDialogsWithReturn (1, server.topLevelWindows());
             server.click ({ menu.getCentreX(), menu.getY() + 2 + 3 * itemHeight + 20 + itemHeight / 2 });
             keys.join();
             break;
