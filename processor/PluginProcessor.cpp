@@ -221,6 +221,7 @@ int CRVHissGardenAudioProcessor::currentHostProgram() const
     return index < 0 ? -1 : hostPrograms().indexOf (presetManager->presetFiles[index]);
 }
 
+// The VST3 client's list is fixed at construction, so these two need no guard.
 int CRVHissGardenAudioProcessor::getNumPrograms()
 {
     return hostPrograms().size();
@@ -235,9 +236,10 @@ int CRVHissGardenAudioProcessor::getCurrentProgram()
         return index;
 
     // The VST3 client turns this into its program parameter's default and, when it syncs with a
-    // state, its value: both must lie inside 0..1, so those reads get program 0 while no preset is
-    // current. The client also passes a host's program request on only when it differs from this;
-    // every other call therefore gets -1 then, and a request for program 0 loads it too.
+    // state, its value: both must lie inside 0..1, so those reads get program 0 while none of the
+    // host's programs is current. The client also passes a host's program request on only when it
+    // differs from this; every other call therefore gets -1 then, and a request for program 0 loads
+    // it too.
     const bool clientShowsProgram = hostProgramReads.take();
 
     if (index < 0 && clientShowsProgram)
