@@ -2,9 +2,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
-#include <memory>
-
 /**
     The reads of the current program that the VST3 client makes to show it: its program
     parameter's default, and its value when it syncs with a state. The processor announces them
@@ -15,6 +12,9 @@
     thread of its own (the client then runs a message loop of its own, whose turns say nothing
     about the host's) has what is left expire once a short while has passed after the call,
     checked when a read is taken.
+
+    Only host calls, serialised with the message thread, and the message thread itself use it,
+    so it needs no synchronisation of its own.
 */
 class CRVHostProgramReads
 {
@@ -36,17 +36,12 @@ public:
     static constexpr int offThreadLifetimeMs = 100;
 
 private:
-    struct Shared
-    {
-        std::atomic<int> pending { 0 };
-        std::atomic<unsigned int> generation { 0 };
-        // Millisecond counter after which what is pending no longer counts; 0 for no deadline.
-        std::atomic<juce::uint32> deadline { 0 };
-    };
+    int pending = 0;
+    // Counts announcements, so that the expiry of an earlier one leaves a later one alone.
+    unsigned int generation = 0;
+    // Millisecond counter after which what is pending no longer counts; 0 for no deadline.
+    juce::uint32 deadline = 0;
 
-    static void expire (const std::weak_ptr<Shared>& shared, unsigned int generation);
-
-    std::shared_ptr<Shared> shared;
-
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CRVHostProgramReads)
     JUCE_DECLARE_NON_COPYABLE (CRVHostProgramReads)
 };

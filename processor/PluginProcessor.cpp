@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/CRVHostCallGuard.h"
 
 #include "controls/CRVParameterSlider.h"
 #include "panels/CRVX11Atoms.h"
@@ -36,6 +37,9 @@ CRVHissGardenAudioProcessor::CRVHissGardenAudioProcessor()
     osManager = std::make_unique<CRVOSManager>();
     stateXml = std::make_unique<juce::XmlElement> ("crv");
     initializePresetValueTree();
+
+    if (wrapperType == wrapperType_VST3)
+        fixedHostPrograms = presetManager->presetFiles;
 
     // The client builds a program parameter only for more than one program, reading the current
     // program for its default right after this constructor, in the same call; its controller reads
@@ -88,6 +92,8 @@ void CRVHissGardenAudioProcessor::initializePresetValueTree()
 
 void CRVHissGardenAudioProcessor::setIHostApplication (Steinberg::FUnknown*)
 {
+    const CRVHostCallGuard guard;
+
     // Called as the client's controller connects, right before it reads the current program for
     // its program parameter's default.
     if (hostHasProgramParameter)
@@ -202,6 +208,8 @@ float CRVHissGardenAudioProcessor::getOutputGainMeterLevel() const
 //==============================================================================
 juce::AudioProcessorEditor* CRVHissGardenAudioProcessor::createEditor()
 {
+    const CRVHostCallGuard guard;
+
     // Before the editor's window exists: a host on a bare X server would not survive it otherwise.
     CRVX11Atoms::ensureCreated();
 
@@ -214,22 +222,37 @@ bool CRVHissGardenAudioProcessor::hasEditor() const
 }
 
 //==============================================================================
+const juce::Array<juce::File>& CRVHissGardenAudioProcessor::hostPrograms() const
+{
+    return fixedHostPrograms.has_value() ? *fixedHostPrograms : presetManager->presetFiles;
+}
+
+int CRVHissGardenAudioProcessor::currentHostProgram() const
+{
+    // A preset listed after the client was built is none of the host's programs.
+    const auto index = presetManager->currentPresetIndex;
+    return index < 0 ? -1 : hostPrograms().indexOf (presetManager->presetFiles[index]);
+}
+
+// The VST3 client's list is fixed at construction, so these two need no guard.
 int CRVHissGardenAudioProcessor::getNumPrograms()
 {
-    return presetManager->presetFiles.size();
+    return hostPrograms().size();
 }
 
 int CRVHissGardenAudioProcessor::getCurrentProgram()
 {
-    const auto index = presetManager->currentPresetIndex;
+    const CRVHostCallGuard guard;
+    const auto index = currentHostProgram();
 
     if (wrapperType == wrapperType_Undefined)
         return index;
 
     // The VST3 client turns this into its program parameter's default and, when it syncs with a
-    // state, its value: both must lie inside 0..1, so those reads get program 0 while no preset is
-    // current. The client also passes a host's program request on only when it differs from this;
-    // every other call therefore gets -1 then, and a request for program 0 loads it too.
+    // state, its value: both must lie inside 0..1, so those reads get program 0 while none of the
+    // host's programs is current. The client also passes a host's program request on only when it
+    // differs from this; every other call therefore gets -1 then, and a request for program 0 loads
+    // it too.
     const bool clientShowsProgram = hostProgramReads.take();
 
     if (index < 0 && clientShowsProgram)
@@ -240,7 +263,10 @@ int CRVHissGardenAudioProcessor::getCurrentProgram()
 
 void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
 {
-    if (index < -1 || index >= presetManager->presetFiles.size() || index == presetManager->currentPresetIndex)
+    const CRVHostCallGuard guard;
+    const auto& programs = hostPrograms();
+
+    if (index < -1 || index >= programs.size() || index == currentHostProgram())
         return;
 
     hostProgramReads.clear();
@@ -256,12 +282,17 @@ void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
         return;
     }
 
-    loadPresetAsUndoStep (index);
+    // The preset list keeps every file at the index it was listed at, so the host's program is
+    // found where the client saw it.
+    const auto listIndex = presetManager->presetFiles.indexOf (programs[index]);
+
+    if (listIndex >= 0)
+        loadPresetAsUndoStep (listIndex);
 }
 
 const juce::String CRVHissGardenAudioProcessor::getProgramName (int index)
 {
-    return presetManager->presetFiles[index].getFileNameWithoutExtension();
+    return hostPrograms()[index].getFileNameWithoutExtension();
 }
 
 void CRVHissGardenAudioProcessor::changeProgramName (int index, const juce::String& newName)
@@ -271,6 +302,8 @@ void CRVHissGardenAudioProcessor::changeProgramName (int index, const juce::Stri
 
 void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const CRVHostCallGuard guard;
+
     stateXml->deleteAllChildElements();
     presetManager->getPreset (stateXml.get());
 
@@ -298,12 +331,10 @@ void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 
 void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const CRVHostCallGuard guard;
+
     // The restore clears the history: an edit held now must not go on into what comes after it.
     withheldGestures.collect ([this] { controllerManager->endHeldEdits(); });
-
-    // The host syncs the client's controller with this state next, reading the current program.
-    if (hostHasProgramParameter)
-        hostProgramReads.expect (2);
 
     const auto document = sizeInBytes > 0 ? CRVPresetManager::readPresetDocument (data, (size_t) sizeInBytes)
                                           : std::unique_ptr<juce::XmlElement>();
@@ -348,6 +379,10 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
     // The VST3 client passed none of the gesture ends above to the host.
     if (wrapperType == wrapperType_VST3)
         withheldGestures.reopenUntilAfterThisCall();
+
+    // The host syncs the client's controller with this state next, reading the current program.
+    if (hostHasProgramParameter)
+        hostProgramReads.expect (2);
 }
 
 void CRVHissGardenAudioProcessor::updatePresetDisplay()

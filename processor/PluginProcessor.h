@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include "processor/CRVHostProgramReads.h"
 #include "processor/CRVOSManager.h"
@@ -130,6 +131,14 @@ private:
     void initializePresetValueTree();
 
     std::unique_ptr<juce::XmlElement> stateXml;
+
+    // The programs the VST3 client was built with. It cannot grow its program parameter, so its
+    // host keeps this list for the life of the instance, while the preset list grows with each
+    // Save As and import; without the client the program list is the preset list.
+    std::optional<juce::Array<juce::File>> fixedHostPrograms;
+    const juce::Array<juce::File>& hostPrograms() const;
+    /** The host's program of the current preset; -1 for none, or for one the host does not list. */
+    int currentHostProgram() const;
 
     // The VST3 client's own reads of the current program that are due; while no preset is
     // current they get program 0, every other call -1 (see getCurrentProgram).

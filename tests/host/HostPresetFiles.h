@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <initializer_list>
 #include <utility>
@@ -12,7 +12,9 @@ inline juce::File presetFolder()
                        + "/Application Support/Corvane/HissGarden/presets");
 }
 
-/** A preset file as the plug-in writes it, with normalised values of its own for these parameter IDs. */
+/** A preset file as the plug-in writes it, with normalised values of its own for these parameter
+    IDs: the document in the framework's binary XML wrapper (magic number, length, the text and its
+    terminating zero). */
 inline void writePreset (const juce::String& name, std::initializer_list<std::pair<const char*, double>> values)
 {
     juce::XmlElement root ("crv");
@@ -23,7 +25,15 @@ inline void writePreset (const juce::String& name, std::initializer_list<std::pa
         program->setAttribute (id, value);
 
     juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (root, block);
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt (0);
+        root.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        out.writeByte (0);
+    }
+    static_cast<juce::uint32*> (block.getData())[1] = juce::ByteOrder::swapIfBigEndian ((juce::uint32) block.getSize() - 9);
+
     presetFolder().createDirectory();
     presetFolder().getChildFile (name + ".crvhgpreset").replaceWithData (block.getData(), block.getSize());
 }

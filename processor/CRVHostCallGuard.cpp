@@ -1,0 +1,11 @@
+#include "processor/CRVHostCallGuard.h"
+
+CRVHostCallGuard::CRVHostCallGuard()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager != nullptr && ! messageManager->currentThreadHasLockedMessageManager())
+        lock.emplace();
+}
+
+CRVHostCallGuard::~CRVHostCallGuard() = default;
