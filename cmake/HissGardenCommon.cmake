@@ -42,6 +42,26 @@ function(hissgarden_glob_plugin_sources out_var)
     set(${out_var} ${sources} PARENT_SCOPE)
 endfunction()
 
+# The plug-in target (HissGarden, its shared code) with its identity, in the formats given.
+function(hissgarden_add_plugin)
+    juce_add_plugin(HissGarden
+        PRODUCT_NAME "HissGarden"
+        COMPANY_NAME "Corvane"
+        COMPANY_WEBSITE "https://www.corvane.example"
+        COMPANY_EMAIL "support@corvane.example"
+        VERSION 1.0.0
+        PLUGIN_MANUFACTURER_CODE CRVA
+        PLUGIN_CODE Cvhg
+        IS_SYNTH TRUE
+        NEEDS_MIDI_INPUT FALSE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+        VST3_CATEGORIES Instrument Generator Tools
+        FORMATS ${ARGN}
+        COPY_PLUGIN_AFTER_BUILD FALSE)
+endfunction()
+
 # The embedded fonts as binary data (target HissGardenFonts), linked to each target given.
 function(hissgarden_link_fonts)
     if(NOT TARGET HissGardenFonts)
