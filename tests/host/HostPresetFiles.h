@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <utility>
@@ -43,3 +44,21 @@ inline void writePreset (const juce::String& name, double tone)
 {
     writePreset (name, { { "TONE", tone } });
 }
+
+/** A test of the hosted plug-in that starts and ends with no preset folder, in the test's HOME. */
+class FreshPresetFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Should a later framework honour it, the plug-in must still find the test's HOME.
+        ::unsetenv ("XDG_CONFIG_HOME");
+        ASSERT_TRUE (presetFolder().getFullPathName().contains ("hissgarden-home-"));
+        presetFolder().getParentDirectory().deleteRecursively();
+    }
+
+    void TearDown() override
+    {
+        presetFolder().getParentDirectory().deleteRecursively();
+    }
+};

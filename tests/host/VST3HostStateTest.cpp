@@ -34,23 +34,18 @@ std::unique_ptr<juce::XmlElement> documentInside (const juce::MemoryBlock& hostS
     return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
 }
 
-class VST3HostState : public ::testing::Test
+class VST3HostState : public FreshPresetFolderTest
 {
 protected:
     void SetUp() override
     {
-        ::unsetenv ("XDG_CONFIG_HOME");
-        ASSERT_TRUE (presetFolder().getFullPathName().contains ("hissgarden-home-"));
-        presetFolder().getParentDirectory().deleteRecursively();
+        FreshPresetFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
 
         const auto bundle = juce::File (HISSGARDEN_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
         format.findAllTypesForFile (descriptions, bundle.getFullPathName());
         ASSERT_EQ (descriptions.size(), 1);
-    }
-
-    void TearDown() override
-    {
-        presetFolder().getParentDirectory().deleteRecursively();
     }
 
     std::unique_ptr<juce::AudioPluginInstance> create()

@@ -12,23 +12,19 @@
 
 namespace
 {
-class VST3HostThread : public ::testing::Test
+class VST3HostThread : public FreshPresetFolderTest
 {
 protected:
     void SetUp() override
     {
-        ::unsetenv ("XDG_CONFIG_HOME");
-        ASSERT_TRUE (presetFolder().getFullPathName().contains ("hissgarden-home-"));
-        presetFolder().getParentDirectory().deleteRecursively();
+        FreshPresetFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
+
         ASSERT_NE (rawFactory(), nullptr);
 
         writePreset ("Alpha", 0.25);
         writePreset ("Beta", 0.75);
-    }
-
-    void TearDown() override
-    {
-        presetFolder().getParentDirectory().deleteRecursively();
     }
 };
 

@@ -34,20 +34,16 @@ void later()
     juce::Thread::sleep (4 * CRVHostProgramReads::offThreadLifetimeMs);
 }
 
-class VST3ProgramReads : public ::testing::Test
+class VST3ProgramReads : public FreshPresetFolderTest
 {
 protected:
     void SetUp() override
     {
-        ::unsetenv ("XDG_CONFIG_HOME");
-        ASSERT_TRUE (presetFolder().getFullPathName().contains ("hissgarden-home-"));
-        presetFolder().getParentDirectory().deleteRecursively();
-        ASSERT_NE (rawFactory(), nullptr);
-    }
+        FreshPresetFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
 
-    void TearDown() override
-    {
-        presetFolder().getParentDirectory().deleteRecursively();
+        ASSERT_NE (rawFactory(), nullptr);
     }
 };
 } // namespace
