@@ -27,6 +27,8 @@ CRVOSManager::~CRVOSManager()
 
 void CRVOSManager::prepare (double newSampleRate, int maxBlockSize)
 {
+    const juce::ScopedLock lock (bankLock);
+
     sampleRate = (float) newSampleRate;
 
     for (int factor = 0; factor < numFactors; ++factor)
@@ -36,6 +38,8 @@ void CRVOSManager::prepare (double newSampleRate, int maxBlockSize)
 
 void CRVOSManager::reset()
 {
+    const juce::ScopedLock lock (bankLock);
+
     for (int factor = 0; factor < numFactors; ++factor)
         for (int mode = 0; mode < numModes; ++mode)
             oversamplers[(size_t) (mode * numFactors + factor)]->reset();

@@ -24,7 +24,7 @@ public:
 
     /** Stores the host's rate and prepares every oversampler for blocks of up to maxBlockSize. */
     void prepare (double sampleRate, int maxBlockSize);
-    /** Resets every oversampler. */
+    /** Resets every oversampler; safe beside a prepare on another thread (never the audio thread). */
     void reset();
 
     /** The oversampler in slot mode × 5 + factor, or nullptr for a slot outside the bank. */
@@ -43,6 +43,9 @@ private:
     int currentIndex = 0;
     float sampleRate = 48000.0f;
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+
+    // The host prepares from its own thread while the panic button resets on the message thread.
+    juce::CriticalSection bankLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVOSManager)
 };

@@ -62,3 +62,36 @@ TEST (PanicRace, ReleaseFromAnotherThreadWhileBlocksRender)
     const auto block = renderBlock (p, 2, 128);
     EXPECT_LT (std::abs (block.getSample (0, 0)), 1.0e-5f);
 }
+
+// A host may prepare from a thread of its own while the panic button resets the oversampler bank
+// on the message thread: the two never work on the bank at once.
+TEST (PanicRace, ReleaseWhileTheHostPreparesFromItsThread)
+{
+    CRVHissGardenAudioProcessor p;
+    p.prepareToPlay (48000.0, 128);
+
+    std::atomic<bool> hostDone { false };
+
+    std::thread hostThread ([&]
+    {
+        for (int turn = 0; turn < 200; ++turn)
+            p.prepareToPlay (turn % 2 == 0 ? 44100.0 : 96000.0, turn % 3 == 0 ? 64 : 1024);
+
+        hostDone = true;
+    });
+
+    int panics = 0;
+
+    while (! hostDone)
+    {
+        p.releaseResources();
+        ++panics;
+        std::this_thread::yield();
+    }
+
+    hostThread.join();
+    EXPECT_GT (panics, 0);
+
+    const auto block = renderBlock (p, 2, 1024);
+    EXPECT_TRUE (std::isfinite (block.getMagnitude (0, 1024)));
+}
