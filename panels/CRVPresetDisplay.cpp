@@ -66,7 +66,7 @@ CRVPresetDisplay::CRVPresetDisplay (CRVHissGardenAudioProcessor* p)
     commandManager = std::make_unique<CRVApplicationCommandManager> (p, presetBox.get());
     // No change message here: opening the editor must neither reload the current preset nor
     // forget that it was edited; the header's preset display refresh settles the box.
-    commandManager->updatePresetComboBox (false);
+    commandManager->updatePresetComboBox();
 
     controllerManager->presetBox = presetBox.get();
 }
@@ -281,7 +281,7 @@ void CRVPresetDisplay::importPresetCallback()
     }
 
     // The imported preset is already loaded; anything else keeps the current preset as it is.
-    commandManager->updatePresetComboBox (false);
+    commandManager->updatePresetComboBox();
 }
 
 void CRVPresetDisplay::exportPresetCallback()

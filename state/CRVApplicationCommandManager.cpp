@@ -43,9 +43,8 @@ void CRVApplicationCommandManager::newPresetCallback()
     // or a reopened editor does not find it again.
     CRVPresetIdentity::write (processor->presetValueTree, "Untitled", 0, 0, undoManager);
 
-    // No change message: the box's text would select a listed file of that name, and its load
-    // would replace the defaults that New stands for.
-    updatePresetComboBox (false);
+    // Nothing is selected, whatever files are listed, even one named like the box's text.
+    updatePresetComboBox();
 
     processor->nameUndoTransaction ("New Preset.");
     controllerManager->updateUndoTooltip ("New Preset.", undoManager->canUndo(), false);
@@ -137,20 +136,18 @@ void CRVApplicationCommandManager::saveAsPresetCallback()
         CRVPresetIdentity::write (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
         controllerManager->markSaved();
         controllerManager->presetSelected = presetManager->currentPresetIndex != -1;
-        updatePresetComboBox (false);
+        updatePresetComboBox();
     }
     else
     {
         // Nothing was written: the current preset and its unsaved edits stay as they are.
-        updatePresetComboBox (false);
+        updatePresetComboBox();
     }
 }
 
 //==============================================================================
-void CRVApplicationCommandManager::updatePresetComboBox (bool announceChange)
+void CRVApplicationCommandManager::updatePresetComboBox()
 {
-    const auto name = presetManager->currentPresetName;
-
     presetBox->clear (juce::dontSendNotification);
 
     for (int i = 0; i < presetManager->presetFiles.size(); ++i)
@@ -158,12 +155,6 @@ void CRVApplicationCommandManager::updatePresetComboBox (bool announceChange)
 
     presetBox->setTextWhenNothingSelected ("Untitled*");
     presetBox->setTextWhenNoChoicesAvailable ("(no presets)");
-
-    if (announceChange)
-    {
-        presetBox->setText (name, juce::sendNotificationAsync);
-        return;
-    }
 
     reselectCurrentPreset();
 }

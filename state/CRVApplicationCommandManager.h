@@ -31,10 +31,9 @@ public:
     /** Asks for a name (and before overwriting a listed preset) and saves under it. */
     void saveAsPresetCallback();
 
-    /** Refills the box from the preset list. With announceChange the box shows the current name
-        and queues one change that the preset display handles like a pick; without it the box only
-        re-selects the current preset, keeping its unsaved mark, and nothing gets reloaded. */
-    void updatePresetComboBox (bool announceChange = true);
+    /** Refills the box from the preset list and re-selects the current preset without a change
+        message, keeping its unsaved mark: nothing gets reloaded. */
+    void updatePresetComboBox();
 
     /** Selects the current preset in the box without a change message: its item when it is
         listed and unedited, otherwise nothing, with its name and "*" shown. */
