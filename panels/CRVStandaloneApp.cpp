@@ -82,20 +82,24 @@ void CRVStandaloneApp::initialise (const juce::String&)
     }
 
     const auto file = getSettingsFile();
+    auto readable = mayRead (file);
 
-    if (! mayRead (file))
+    if (! readable)
     {
         const auto rejected = getRejectedFile (file);
 
-        if (file.moveFileTo (rejected))
+        // Moved away, it leaves no file: the app starts with its defaults and writes a new one.
+        readable = file.moveFileTo (rejected);
+
+        if (readable)
             std::fprintf (stderr, "%s: the settings file %s failed the checks and was moved to %s; starting with the default settings.\n",
                           getApplicationName().toRawUTF8(), file.getFullPathName().toRawUTF8(), rejected.getFullPathName().toRawUTF8());
     }
 
     // A file that failed the checks and could not be moved is not read: the settings are then kept
     // for this run only.
-    settings = mayRead (file) ? std::make_unique<juce::PropertiesFile> (file, getSettingsOptions())
-                              : std::make_unique<juce::PropertiesFile> (juce::File(), getSettingsOptions());
+    settings = readable ? std::make_unique<juce::PropertiesFile> (file, getSettingsOptions())
+                        : std::make_unique<juce::PropertiesFile> (juce::File(), getSettingsOptions());
 
     mainWindow = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(),
                                                                  juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
