@@ -1,11 +1,13 @@
 #pragma once
 
 #include "state/CRVDocumentReader.h"
+#include "state/CRVFileAccess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class CRVHissGardenAudioProcessor;
 
@@ -92,8 +94,8 @@ public:
     static constexpr const char* presetFileExtension = ".crvhgpreset";
 
     /** The longest preset name in bytes: a file name with the extension fits the file system. */
-    static constexpr int maxPresetNameBytes = 255 - 12;
-    static_assert (sizeof (".crvhgpreset") - 1 == 12);
+    static constexpr int maxPresetNameBytes = CRVFileAccess::maxFileNameBytes
+                                              - (int) std::char_traits<char>::length (presetFileExtension);
 
     /** The largest preset file or state read. */
     static constexpr size_t maxDocumentBytes = CRVDocumentReader::maxDocumentBytes;
