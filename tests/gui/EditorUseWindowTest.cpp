@@ -13,9 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+// After the test framework: X11 defines macros (None, Bool) that it uses as names.
+#include "XTestInput.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,53 +29,10 @@ void runMessageLoopFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** The X server's pointer and keyboard, on a connection of its own, so that a thread standing
-    for the user can type while the message thread sits in a modal loop. */
-struct ServerInput
+/** The X server's pointer and keyboard, typing as a user does. */
+struct ServerInput : XTestInput
 {
-    ServerInput() : display (XOpenDisplay (nullptr)) {}
-    ~ServerInput()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    bool hasXTest() const
-    {
-        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        return display != nullptr && XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
-    }
-
-    void moveTo (juce::Point<int> screen)
-    {
-        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
-        XSync (display, False);
-    }
-
-    void button (unsigned int which, bool down)
-    {
-        XTestFakeButtonEvent (display, which, down ? True : False, CurrentTime);
-        XSync (display, False);
-    }
-
-    void key (KeySym symbol, bool shifted = false)
-    {
-        const auto shift = XKeysymToKeycode (display, XK_Shift_L);
-        const auto code = XKeysymToKeycode (display, symbol);
-
-        if (shifted)
-            XTestFakeKeyEvent (display, shift, True, CurrentTime);
-
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-
-        if (shifted)
-            XTestFakeKeyEvent (display, shift, False, CurrentTime);
-
-        XSync (display, False);
-    }
-
-    void type (const juce::String& text)
+    void type (const juce::String& text) const
     {
         for (auto c : text)
         {
@@ -85,8 +41,6 @@ struct ServerInput
             std::this_thread::sleep_for (std::chrono::milliseconds (20));
         }
     }
-
-    Display* display;
 };
 
 constexpr unsigned int leftButton = 1, wheelUp = 4;

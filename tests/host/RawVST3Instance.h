@@ -6,6 +6,8 @@
 #include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 
+#include "host/HostPresetFiles.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/base/smartpointer.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -40,6 +42,19 @@ inline Steinberg::IPluginFactory* rawFactory()
 
     return instance.get();
 }
+
+/** A test of the raw bundle: no preset folder at the start and the end, and the module loaded. */
+class RawVST3Test : public FreshPresetFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        FreshPresetFolderTest::SetUp();
+
+        if (! HasFatalFailure())
+            ASSERT_NE (rawFactory(), nullptr);
+    }
+};
 
 /** One instance as a host makes it: the component, its controller, the two connected. */
 class RawVST3Instance

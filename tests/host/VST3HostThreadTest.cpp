@@ -12,19 +12,18 @@
 
 namespace
 {
-class VST3HostThread : public FreshPresetFolderTest
+class VST3HostThread : public RawVST3Test
 {
 protected:
     void SetUp() override
     {
-        FreshPresetFolderTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        RawVST3Test::SetUp();
 
-        ASSERT_NE (rawFactory(), nullptr);
-
-        writePreset ("Alpha", 0.25);
-        writePreset ("Beta", 0.75);
+        if (! HasFatalFailure())
+        {
+            writePreset ("Alpha", 0.25);
+            writePreset ("Beta", 0.75);
+        }
     }
 };
 

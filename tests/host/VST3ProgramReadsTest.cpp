@@ -34,18 +34,7 @@ void later()
     juce::Thread::sleep (4 * CRVHostProgramReads::offThreadLifetimeMs);
 }
 
-class VST3ProgramReads : public FreshPresetFolderTest
-{
-protected:
-    void SetUp() override
-    {
-        FreshPresetFolderTest::SetUp();
-        if (HasFatalFailure())
-            return;
-
-        ASSERT_NE (rawFactory(), nullptr);
-    }
-};
+using VST3ProgramReads = RawVST3Test;
 } // namespace
 
 TEST_F (VST3ProgramReads, ProgramZeroLoadsAndTheProgramParameterStaysInRange)

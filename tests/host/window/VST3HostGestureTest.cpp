@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "gui/XErrorHandler.h"
+#include "gui/XTestInput.h"
 #include "host/HostPresetFiles.h"
 #include "support/GestureRecorder.h"
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <memory>
 #include <vector>
@@ -27,37 +25,20 @@ void runMessageLoopFor (int milliseconds)
 
 constexpr unsigned int leftButton = 1, rightButton = 3;
 
-/** The X server's pointer, moved and pressed as a user would. */
-struct ServerPointer
+/** The X server's pointer, moved and pressed as a user would, each step followed by a wait. */
+struct ServerPointer : XTestInput
 {
-    ServerPointer() : display (XOpenDisplay (nullptr)) {}
-    ~ServerPointer()
+    void moveTo (juce::Point<int> screen) const
     {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    void moveTo (juce::Point<int> screen)
-    {
-        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
-        XSync (display, False);
+        XTestInput::moveTo (screen);
         runMessageLoopFor (40);
     }
 
-    void button (bool down, unsigned int which = leftButton)
+    void button (bool down, unsigned int which = leftButton) const
     {
-        XTestFakeButtonEvent (display, which, down ? True : False, CurrentTime);
-        XSync (display, False);
+        XTestInput::button (which, down);
         runMessageLoopFor (40);
     }
-
-    bool hasXTest() const
-    {
-        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        return display != nullptr && XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
-    }
-
-    Display* display;
 };
 
 juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)

@@ -8,13 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "gui/XErrorHandler.h"
+#include "gui/XTestInput.h"
 #include "host/HostPresetFiles.h"
 #include "host/RawVST3Instance.h"
 #include "processor/CRVHostProgramReads.h"
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <poll.h>
 
@@ -171,45 +168,26 @@ public:
 };
 
 /** The X server's pointer and keyboard, used as a user would, each step followed by a wait. */
-struct XServer
+struct XServer : XTestInput
 {
-    XServer() : display (XOpenDisplay (nullptr)) {}
-    ~XServer()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    bool hasXTest() const
-    {
-        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        return display != nullptr && XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor);
-    }
-
-    void click (Point screen, unsigned int button = 1)
+    void click (Point screen, unsigned int which = 1)
     {
         // Moved there in steps, as a hand does: a menu follows the pointer before it takes a click.
         for (int dx = -8; dx <= 0; dx += 4)
         {
-            XTestFakeMotionEvent (display, -1, screen.x + dx, screen.y, CurrentTime);
-            XSync (display, False);
+            moveTo (screen.translated (dx, 0));
             wait (100);
         }
 
-        XTestFakeButtonEvent (display, button, True, CurrentTime);
-        XSync (display, False);
+        button (which, true);
         wait (200);
-        XTestFakeButtonEvent (display, button, False, CurrentTime);
-        XSync (display, False);
+        button (which, false);
         wait (400);
     }
 
     void pressReturn()
     {
-        const auto code = XKeysymToKeycode (display, XK_Return);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        XSync (display, False);
+        key (XK_Return);
         wait (100);
     }
 
@@ -243,7 +221,6 @@ struct XServer
         return { attributes.x, attributes.y, attributes.width, attributes.height };
     }
 
-    Display* display;
     std::function<void (int)> wait = [] (int milliseconds) { juce::Thread::sleep (milliseconds); };
 };
 
@@ -368,16 +345,16 @@ private:
     Window window = 0;
 };
 
-class VST3ProgramList : public ::testing::Test
+class VST3ProgramList : public RawVST3Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE (server.hasXTest()) << "no X server with XTest";
-        ::unsetenv ("XDG_CONFIG_HOME");
-        ASSERT_TRUE (presetFolder().getFullPathName().contains ("hissgarden-home-"));
-        presetFolder().getParentDirectory().deleteRecursively();
-        ASSERT_NE (rawFactory(), nullptr);
+        RawVST3Test::SetUp();
+
+        if (HasFatalFailure())
+            return;
 
         // The file chooser on Linux runs zenity; this one answers with the file to import.
         tools.createDirectory();
@@ -388,11 +365,6 @@ protected:
 
         imported = tools.getChildFile ("Imported.crvhgpreset");
         ::setenv ("HISSGARDEN_CHOSEN_FILE", imported.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        presetFolder().getParentDirectory().deleteRecursively();
     }
 
     /** The name of the preset the state names, and its Tone value. */
