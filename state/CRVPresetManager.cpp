@@ -237,7 +237,7 @@ void CRVPresetManager::getPreset (juce::XmlElement* root) const
 
     for (auto* parameter : processor->getParameters())
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            program->setAttribute (withID->paramID, (double) parameter->getValue());
+            program->setAttribute (withID->paramID, (double) storedValue (*parameter));
 
     const auto file = presetFiles[currentPresetIndex];
     auto* filedata = new juce::XmlElement ("filedata");
@@ -312,6 +312,39 @@ float CRVPresetManager::valueAfterSetting (const juce::AudioProcessorParameter& 
         return ranged->convertTo0to1 (ranged->convertFrom0to1 (normalisedValue));
 
     return normalisedValue;
+}
+
+float CRVPresetManager::storedValue (const juce::AudioProcessorParameter& parameter)
+{
+    const auto value = parameter.getValue();
+    auto* ranged = dynamic_cast<const juce::AudioParameterFloat*> (&parameter);
+
+    if (ranged == nullptr)
+        return value;
+
+    // The normalised values that set what the parameter holds lie together, within a few float
+    // steps of the value it reports; the nearest setting is kept should none set it exactly.
+    const auto held = ranged->get();
+    const auto distance = [ranged, held] (float normalised) { return std::abs (ranged->convertFrom0to1 (normalised) - held); };
+    auto best = value, bestDistance = distance (value);
+    auto below = value, above = value;
+
+    for (int step = 0; step < 32 && bestDistance > 0.0f; ++step)
+    {
+        below = std::nextafter (below, 0.0f);
+        above = std::nextafter (above, 1.0f);
+
+        for (const auto candidate : { below, above })
+        {
+            if (const auto d = distance (candidate); d < bestDistance)
+            {
+                best = candidate;
+                bestDistance = d;
+            }
+        }
+    }
+
+    return best;
 }
 
 juce::AudioProcessorParameter* CRVPresetManager::findParameter (juce::AudioProcessor& owner, const juce::String& parameterID)

@@ -128,6 +128,12 @@ public:
     /** What parameter.getValue() reports after setValue (normalisedValue). */
     static float valueAfterSetting (const juce::AudioProcessorParameter& parameter, float normalisedValue);
 
+    /** The normalised value a document holds for a parameter: one that setValue turns back into
+        exactly what the parameter holds now. A float parameter keeps its value in its own units,
+        and its value read back normalised can set a neighbouring value (the two conversions round
+        differently), so writing getValue() would let every save after a restore drift. */
+    static float storedValue (const juce::AudioProcessorParameter& parameter);
+
     /** The processor's parameter with exactly this ID, or nullptr. */
     static juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& owner, const juce::String& parameterID);
 
