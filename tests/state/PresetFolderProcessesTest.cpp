@@ -55,7 +55,7 @@ public:
         ::close (output);
     }
 
-    /** The next line it prints; empty when it ends first, or prints nothing for 60 s (hung). */
+    /** The next line it prints; empty when it ends first, or prints nothing for 20 s (hung). */
     std::string readLine()
     {
         std::string line;
@@ -65,7 +65,7 @@ public:
         {
             pollfd p { output, POLLIN, 0 };
 
-            if (::poll (&p, 1, 60000) <= 0 || ::read (output, &c, 1) != 1 || c == '\n')
+            if (::poll (&p, 1, 20000) <= 0 || ::read (output, &c, 1) != 1 || c == '\n')
                 return line;
 
             line += c;
@@ -336,7 +336,7 @@ TEST_F (PresetFolderProcesses, WhateverUserDirsIsAnInstanceIsBuiltWithTheDefault
             ASSERT_TRUE (userDirs.replaceWithText ("XDG_MUSIC_DIR=\"$HOME/Music\"\n"));
 
         // The worker prints its preset folder once the instance is built; a hung one prints
-        // nothing (the read gives up after a minute) and is killed.
+        // nothing (the read gives up after 20 s) and is killed.
         Worker create ({ "create" });
         EXPECT_EQ (create.readLine(), expected.toStdString()) << kind;
         create.kill();
