@@ -520,6 +520,19 @@ bool CRVPresetManager::writeBesideThenRename (const juce::File& target, const ju
     return false;
 }
 
+bool CRVPresetManager::isBackupNameOf (const juce::String& backupName, const juce::String& presetFileName)
+{
+    // The stem, then nothing or a number from 2 up (as freeSiblingFile numbers), then the suffix.
+    const auto stem = siblingStem (presetFileName, backupSuffix);
+
+    if (! backupName.startsWith (stem) || ! backupName.endsWith (backupSuffix))
+        return false;
+
+    const auto number = backupName.substring (stem.length(), backupName.length() - (int) std::strlen (backupSuffix));
+    return number.isEmpty() || (number.containsOnly ("0123456789") && number.length() <= maxSiblingNumberDigits
+                                && number.getIntValue() >= 2 && juce::String (number.getIntValue()) == number);
+}
+
 //==============================================================================
 void CRVPresetManager::recoverInterruptedSaves (const juce::File& folder)
 {
@@ -561,7 +574,13 @@ void CRVPresetManager::recoverInterruptedSaves (const juce::File& folder)
             continue;
         }
 
+        // Only a preset file is ever backed up, and its backups are named after it: a backup that
+        // names anything else (which the system never writes) is left alone.
         const auto presetFileName = contents->presetFileName;
+
+        if (! presetFileName.endsWithIgnoreCase (presetFileExtension) || ! isBackupNameOf (entry.name, presetFileName))
+            continue;
+
         backupsOf[presetFileName].push_back ({ file, std::move (lock), std::move (*contents) });
     }
 

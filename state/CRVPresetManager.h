@@ -181,8 +181,11 @@ public:
         no SAVE or other recovery holds: a preset that holds no preset while a backup of it does
         gets the newest such backup's content (only a regular file of its own in the folder); then
         that preset's backups are removed, as are the backups of a preset that reads and backups
-        cut short. Called by storeLocalPreset before it lists the folder, and by exportPreset. */
+        cut short. A backup must name a preset file, and be named as a backup of it. Called by storeLocalPreset before it lists the folder, and by exportPreset. */
     static void recoverInterruptedSaves (const juce::File& folder);
+
+    /** Whether a file of this name is one of the backups freeSiblingFile names for the preset. */
+    static bool isBackupNameOf (const juce::String& backupName, const juce::String& presetFileName);
 
     /** How long SAVE waits for another process's SAVE or recovery of the same file. */
     static constexpr int lockWaitMilliseconds = 2000;

@@ -6,8 +6,8 @@
 namespace
 {
 constexpr char mark[] = "\x89HGBACKUP\r\n\x1a";
-constexpr size_t markBytes = sizeof (mark) - 1;
-constexpr size_t fixedBytes = markBytes + 4 + 8 + 8 + 8;
+static_assert (sizeof (mark) - 1 == CRVSaveBackup::markBytes);
+constexpr size_t fixedBytes = CRVSaveBackup::markBytes + 4 + 8 + 8 + 8;
 
 juce::uint64 checksumOf (const void* data, size_t size)
 {

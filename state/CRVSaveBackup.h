@@ -39,6 +39,9 @@ public:
     /** The most bytes a backup of a preset file of at most maxCopyBytes can take. */
     static size_t maxBytesFor (size_t maxCopyBytes);
 
+    /** The size of the mark every backup starts with. */
+    static constexpr size_t markBytes = 12;
+
     /** The longest file name a backup names. */
     static constexpr size_t maxNameBytes = 1024;
 };

@@ -256,3 +256,39 @@ TEST_F (InterruptedSave, TheUsersOwnFilesNamedLikeBackupsAreLeftAlone)
         }
     }
 }
+
+// A file with a backup's mark that names something SAVE never backs up (not a preset file, or a
+// preset whose backups have other names), in a folder an export writes into: nothing is written
+// into the file it names, and it stays.
+TEST_F (InterruptedSave, ABackupThatNamesAnotherKindOfFileIsLeftAlone)
+{
+    const auto documents = productFolder().getSiblingFile ("documents");
+    documents.deleteRecursively();
+    ASSERT_TRUE (documents.createDirectory());
+
+    const juce::MemoryBlock notes ("my notes\n", 9);
+    const auto preset = presetWithTone ("0.25");
+    const std::vector<std::pair<juce::String, juce::String>> cases {
+        { "notes.txt", "notes.txt.backup" },
+        { "Cut.crvhgpreset", "Other.crvhgpreset.backup" },
+        { "Cut.crvhgpreset", "Cut.crvhgpreset1.backup" },
+    };
+
+    for (const auto& [named, backupName] : cases)
+        write (documents.getChildFile (named), notes);
+
+    for (const auto& [named, backupName] : cases)
+        write (documents.getChildFile (backupName), CRVSaveBackup::make (named, preset));
+
+    auto& m = makeManager();
+    ASSERT_TRUE (m.saveAsPreset ("Pads"));
+    ASSERT_TRUE (m.exportPreset (documents));
+
+    for (const auto& [named, backupName] : cases)
+    {
+        EXPECT_EQ (contentOf (documents.getChildFile (named)), notes) << backupName;
+        EXPECT_TRUE (documents.getChildFile (backupName).existsAsFile()) << backupName;
+    }
+
+    documents.deleteRecursively();
+}
