@@ -364,7 +364,13 @@ CRVFileAccess::LockedFile CRVFileAccess::lockFile (const juce::File& file, bool 
     if (file.getFullPathName().isEmpty())
         return {};
 
-    LockedFile locked (::open (pathOf (file), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
+    // Opened for writing where it may be: on file systems that emulate flock with byte-range locks
+    // (NFS), an exclusive lock needs a descriptor open for writing.
+    const auto flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    LockedFile locked (::open (pathOf (file), O_RDWR | flags));
+
+    if (! locked.isLocked() && (errno == EACCES || errno == EROFS || errno == EISDIR || errno == ETXTBSY))
+        locked = LockedFile (::open (pathOf (file), O_RDONLY | flags));
 
     if (! locked.isLocked() || ! takeLock (locked.descriptor(), waitMilliseconds))
         return {};
