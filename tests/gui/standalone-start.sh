@@ -62,6 +62,7 @@ done
 
 mkdir -p "$(dirname "$settings")"
 stop_signal=INT
+as_user=()
 
 case "$case" in
     nested-xml)
@@ -86,9 +87,10 @@ sys.stdout.buffer.write(b"PROP" + struct.pack("<i", 1) + b"audioSetup\0" + value
         mkdir -p "$rejected"
         echo "kept" >"$rejected/inside" ;;
     unmovable-readonly)
+        # Root may write into a read-only folder: as root, the app runs as the user nobody.
         if [ "$(id -u)" -eq 0 ]; then
-            echo "SKIP: root may write into a read-only folder"
-            exit 77
+            command -v setpriv >/dev/null || { echo "SKIP: setpriv is not installed"; exit 77; }
+            as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
         fi
         python3 -c 'import sys; sys.stdout.write("<PROPERTIES><VALUE name=\"audioSetup\">" + "<a>" * 100000)' >"$settings"
         trap 'chmod u+w "$home/.config"; rm -rf "$home"' EXIT ;;
@@ -97,7 +99,10 @@ sys.stdout.buffer.write(b"PROP" + struct.pack("<i", 1) + b"audioSetup\0" + value
         exit 2 ;;
 esac
 [ -e "$settings" ] && cp "$settings" "$home/original"
-[ "$case" = "unmovable-readonly" ] && chmod a-w "$home/.config"
+if [ "$case" = "unmovable-readonly" ]; then
+    [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$home"
+    chmod a-w "$home/.config"
+fi
 
 # The app in a virtual X server of its own: shows its window, then quits on the signal given.
 cat >"$home/run.sh" <<'EOF'
@@ -120,7 +125,7 @@ wait "$pid"
 EOF
 
 status=0
-HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" "$stop_signal" || status=$?
+HOME="$home" "${as_user[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" "$stop_signal" || status=$?
 [ "$status" -eq 0 ] || fail "the app did not start, show its window and quit cleanly (status $status)"
 
 case "$case" in
