@@ -116,11 +116,10 @@ void SynthProcessor::writeControls() noexcept
     }
 }
 
-void SynthProcessor::render (juce::AudioBuffer<float>& buffer) noexcept
+void SynthProcessor::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
-
-    if (! isPrepared() || numSamples > maxBlockSize)
+    if (! isPrepared() || numSamples > maxBlockSize || numSamples < 0 || startSample < 0
+        || startSample + numSamples > buffer.getNumSamples())
     {
         jassertfalse;
         buffer.clear();
@@ -138,8 +137,8 @@ void SynthProcessor::render (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) outputBuffers.size());
 
     for (int c = 0; c < numChannels; ++c)
-        buffer.copyFrom (c, 0, outputBuffers[(size_t) c].data(), numSamples);
+        buffer.copyFrom (c, startSample, outputBuffers[(size_t) c].data(), numSamples);
 
     for (int c = numChannels; c < buffer.getNumChannels(); ++c)
-        buffer.clear (c, 0, numSamples);
+        buffer.clear (c, startSample, numSamples);
 }

@@ -46,9 +46,10 @@ public:
     /** Largest block the prepared buffers hold. */
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
 
-    /** Renders buffer.getNumSamples() samples (at most the prepared maximum) into every channel
-        of the buffer: channel c gets kernel output c (a mono buffer gets the first). */
-    void render (juce::AudioBuffer<float>& buffer) noexcept;
+    /** Renders numSamples samples (at most the prepared maximum) into every channel of the buffer
+        from startSample on: channel c gets kernel output c (a mono buffer gets the first), the
+        channels beyond the kernel's two get silence. */
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     /** The kernel, for inspection; nullptr before the first prepare. */
     mydsp* getKernel() const noexcept { return kernel.get(); }
