@@ -165,7 +165,8 @@ void CRVHissGardenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     const juce::ScopedNoDenormals noDenormals;
 
-    if (clearRequested.exchange (false))
+    // A plain load first: the exchange locks the bus, and a clear is rarely due.
+    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false))
         processorGraph->clear();
 
     // Rendered straight into the host's channels, whatever their number: every channel is

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ private:
     std::unique_ptr<MapUI> controlMap;
     std::unique_ptr<mydsp> kernel;
     std::vector<float> inputBuffer;
-    std::array<std::vector<float>, 2> outputBuffers;
+    std::array<std::vector<float>, 2> outputBuffers; // for a kernel output the host has no channel for
     CRVNoiseGenerator noiseGenerator { CRVNoiseGenerator::defaultSeed };
 
     int maxBlockSize = 0;
@@ -74,6 +75,9 @@ private:
     std::array<std::string, CRVNumHostParameters> controlLabels;
     // The kernel's slot for each row's label, looked up once per prepare instead of every block.
     std::array<float*, CRVNumHostParameters> controlSlots {};
+    // The Level last converted and its gain (NaN: none yet).
+    float lastLevel = std::numeric_limits<float>::quiet_NaN();
+    float lastGain = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthProcessor)
 };
