@@ -38,7 +38,8 @@ public:
     /** True for a rate from lowestRate to highestRate; false for NaN. */
     static bool isSupportedRate (double sampleRate) noexcept;
 
-    /** Returns the kernel's filter, smoother and envelope state to zero; does nothing before prepare. */
+    /** Returns the kernel's filter and envelope state to zero, its smoothers to their controls' values;
+        does nothing before prepare. */
     void clear() noexcept;
 
     /** True once prepare has built a kernel. */
