@@ -31,6 +31,72 @@ namespace
     // The DC blockers' pole at 48 kHz; its corner (38 Hz) stays put at every other rate.
     constexpr float dcPoleAt48k = 0.995f;
 
+    // Highest cut corner, as a share of the rate. Up to it every corner is exact; above it the
+    // high-pass pole would close in on -1 and ring at Nyquist.
+    constexpr float cutCornerLimitShare = 0.45f;
+
+    // One-pole cut stages whose -3 dB point is exactly the cut-off. With t = tan (pi f / rate),
+    // f held at the corner limit: the high-pass y = 0.5 (2 - w) (s - s') + (1 - w) y' is the
+    // bilinear transform of the analog one-pole for w = 2t / (1 + t); the low-pass
+    // y = w s + (1 - w) y', which has no zero, is at half power at f for
+    // w = 2t (sqrt (1 + 2t^2) - t) / (1 + t^2). For low corners both tend to 2 pi f / rate, the
+    // coefficient used for every corner before, which puts high corners far off (and above
+    // rate / 2 pi, nowhere). Out of line: they run only while a cut-off glides.
+    [[gnu::noinline]] void highPassCoefficients (float cutoff, float halfStep, float limit,
+                                                 float& scale, float& decay) noexcept
+    {
+        const float t = tanf (std::min (std::max (cutoff, 0.0f), limit) * halfStep);
+        const float w = 2.0f * t / (1.0f + t);
+        scale = 0.5f * (2.0f - w);
+        decay = 1.0f - w;
+    }
+
+    [[gnu::noinline]] void lowPassCoefficients (float cutoff, float halfStep, float limit,
+                                                float& coeff, float& decay) noexcept
+    {
+        const float t = tanf (std::min (std::max (cutoff, 0.0f), limit) * halfStep);
+        const float w = 2.0f * t * (sqrtf (1.0f + 2.0f * t * t) - t) / (1.0f + t * t);
+        coeff = w;
+        decay = 1.0f - w;
+    }
+
+    constexpr int numStages = 4; // in each cut
+
+    struct CutStages
+    {
+        bool hpOn[numStages], lpOn[numStages];
+        float hpIn[numStages], hpOut[numStages], lpOut[numStages];
+    };
+
+    // The low-cut then the high-cut cascade on one sample. A stage that is off keeps running on
+    // silence, so it is near zero when switched on.
+    [[gnu::always_inline]] inline float runCutStages (float y, CutStages& c, float hpScale, float hpDecay,
+                                                      float lpCoeff, float lpDecay) noexcept
+    {
+        for (int j = 0; j < numStages; ++j)
+        {
+            const float in = c.hpOn[j] ? y : 0.0f;
+            const float out = hpScale * (in - c.hpIn[j]) + hpDecay * c.hpOut[j];
+            c.hpIn[j] = in;
+            c.hpOut[j] = out;
+
+            if (c.hpOn[j])
+                y = out;
+        }
+
+        for (int j = 0; j < numStages; ++j)
+        {
+            const float in = c.lpOn[j] ? y : 0.0f;
+            const float out = lpCoeff * in + lpDecay * c.lpOut[j];
+            c.lpOut[j] = out;
+
+            if (c.lpOn[j])
+                y = out;
+        }
+
+        return y;
+    }
+
     struct ToneCoefficients
     {
         float zeroSum[numSections];
@@ -266,7 +332,8 @@ void mydsp::instanceConstants (int sampleRateToUse)
 {
     sampleRate = static_cast<float> (std::clamp (sampleRateToUse, 1, maxSampleRate));
 
-    angularStep = 6.2831855f / sampleRate;
+    halfAngularStep = 3.14159274f / sampleRate;
+    cutCornerLimit = cutCornerLimitShare * sampleRate;
     bilinear = 1.0f / tanf (0.5f / sampleRate);
     zeroArgBase = 62.831852f / sampleRate;
 
@@ -295,6 +362,10 @@ void mydsp::instanceConstants (int sampleRateToUse)
 
     envTimeFloor = 1.0f / (0.0010005003f * sampleRate);
     samplePeriod = 1.0f / sampleRate;
+    envStep = 1.0 / (double) sampleRate;
+
+    // The envelope's coefficients depend on the rate: none are valid now.
+    envTimeCached = envGateCached = std::numeric_limits<float>::quiet_NaN();
 }
 
 void mydsp::instanceResetUserInterface()
@@ -313,8 +384,10 @@ void mydsp::instanceResetUserInterface()
 
 void mydsp::instanceClear()
 {
+    // Restarting the smoothers from 0 would play White, no cuts and a rising Level on the way back.
+    smoothersPending = true;
     gainPrev = highCutPrev = lowCutPrev = 0.0f;
-    envPrev = 0.0f;
+    envPrev = 0.0;
     dc1InPrev = dc1OutPrev = 0.0f;
     tonePrev = 0.0f;
     std::fill (std::begin (tiltInPrev), std::end (tiltInPrev), 0.0f);
@@ -324,8 +397,8 @@ void mydsp::instanceClear()
     std::fill (std::begin (hpOutPrev), std::end (hpOutPrev), 0.0f);
     std::fill (std::begin (lpOutPrev), std::end (lpOutPrev), 0.0f);
 
-    // NaN compares unequal to every Tone value, so the first sample computes the coefficients.
-    toneCached = std::numeric_limits<float>::quiet_NaN();
+    // NaN compares unequal to every value, so the first sample computes the coefficients.
+    toneCached = lowCutCached = highCutCached = std::numeric_limits<float>::quiet_NaN();
 }
 
 void mydsp::compute (int count, float** inputs, float** outputs)
@@ -337,39 +410,55 @@ void mydsp::compute (int count, float** inputs, float** outputs)
     float* out0 = outputs[0];
     float* out1 = outputs[1];
 
+    if (smoothersPending)
+    {
+        gainPrev = gain;
+        highCutPrev = highCutFreq;
+        lowCutPrev = lowCutFreq;
+        tonePrev = tone;
+        smoothersPending = false;
+    }
+
     // Held for the whole block.
     const float gainIn = 0.001f * gain;
     const float highCutIn = 0.001f * highCutFreq;
     const float lowCutIn = 0.001f * lowCutFreq;
 
-    const float envTime = std::trunc (gate) != 0.0f ? attack : release;
-    const float tau = std::max (envTime, envTimeFloor) * 0.14471779f;
-    const float envPole = expf (-samplePeriod / tau);
-    const float envIn = gate * (1.0f - envPole);
+    const float envTime = std::max (std::trunc (gate) != 0.0f ? attack : release, envTimeFloor);
+
+    if (envTime != envTimeCached || gate != envGateCached)
+    {
+        const double ratio = envStep / ((double) envTime * 0.14471779);
+        envPole = std::exp (-ratio);
+        envIn = (double) gate * -std::expm1 (-ratio);
+        envTimeCached = envTime;
+        envGateCached = gate;
+    }
 
     const float toneIn = (1.0f - alphaSmooth) * tone;
 
-    bool hpOn[numCutStages], lpOn[numCutStages];
+    static_assert (numStages == numCutStages);
+    CutStages cuts;
 
     for (int j = 0; j < numCutStages; ++j)
     {
-        hpOn[j] = std::clamp (lowCutOrder - static_cast<float> (j), 0.0f, 1.0f) > 0.0f;
-        lpOn[j] = std::clamp (highCutOrder - static_cast<float> (j), 0.0f, 1.0f) > 0.0f;
+        cuts.hpOn[j] = std::clamp (lowCutOrder - static_cast<float> (j), 0.0f, 1.0f) > 0.0f;
+        cuts.lpOn[j] = std::clamp (highCutOrder - static_cast<float> (j), 0.0f, 1.0f) > 0.0f;
     }
 
     // The loop runs on local copies: the output buffers could otherwise alias the members,
     // forcing every memory back through the object on each store.
-    float g1 = gainPrev, fl1 = highCutPrev, fh1 = lowCutPrev, e1 = envPrev;
+    float g1 = gainPrev, fl1 = highCutPrev, fh1 = lowCutPrev;
+    double e1 = envPrev;
     float x1 = dc1InPrev, d11 = dc1OutPrev, t1 = tonePrev, v1 = dc2InPrev, d21 = dc2OutPrev;
 
     float sPrev[numTiltSections], uPrev[numTiltSections];
     std::copy (std::begin (tiltInPrev), std::end (tiltInPrev), sPrev);
     std::copy (std::begin (tiltOutPrev), std::end (tiltOutPrev), uPrev);
 
-    float hpIn[numCutStages], hpOut[numCutStages], lpOut[numCutStages];
-    std::copy (std::begin (hpInPrev), std::end (hpInPrev), hpIn);
-    std::copy (std::begin (hpOutPrev), std::end (hpOutPrev), hpOut);
-    std::copy (std::begin (lpOutPrev), std::end (lpOutPrev), lpOut);
+    std::copy (std::begin (hpInPrev), std::end (hpInPrev), cuts.hpIn);
+    std::copy (std::begin (hpOutPrev), std::end (hpOutPrev), cuts.hpOut);
+    std::copy (std::begin (lpOutPrev), std::end (lpOutPrev), cuts.lpOut);
 
     ToneCoefficients coeffs;
     std::copy (std::begin (zeroSum), std::end (zeroSum), coeffs.zeroSum);
@@ -378,8 +467,11 @@ void mydsp::compute (int count, float** inputs, float** outputs)
     coeffs.loudness = loudness;
     float toneOfCoeffs = toneCached;
 
+    float hpS = hpScale, hpD = hpDecay, lpC = lpCoeff, lpD = lpDecay;
+    float lowCutOfCoeffs = lowCutCached, highCutOfCoeffs = highCutCached;
+
+    const double eP = envPole, eIn = envIn;
     const float alpha = alphaSmooth;
-    const float omega = angularStep;
     const float dcP = dcPole, dcG1 = dc1Gain, dcG2 = dc2Gain;
 
     // Each chunk goes through the chain stage by stage (front end, tilt, back end) rather than
@@ -392,8 +484,8 @@ void mydsp::compute (int count, float** inputs, float** outputs)
 
         for (int i = 0; i < len; ++i)
         {
-            const float e = envPole * e1 + envIn;
-            const float x = e * input[start + i];
+            const double e = eP * e1 + eIn;
+            const float x = static_cast<float> (e) * input[start + i];
             const float d1 = dcG1 * (x - x1) + dcP * d11;
             const float t = alpha * t1 + toneIn;
 
@@ -437,46 +529,49 @@ void mydsp::compute (int count, float** inputs, float** outputs)
             }
         }
 
+        // Once the gain and both cut-offs sit at their smoothers' fixed points (and the stages'
+        // coefficients are those of the cut-offs), every sample of the chunk would compute the
+        // same values again.
+        const bool backEndSettled = 0.999f * g1 + gainIn == g1 && 0.999f * fl1 + highCutIn == fl1
+                                    && 0.999f * fh1 + lowCutIn == fh1
+                                    && fl1 == highCutOfCoeffs && fh1 == lowCutOfCoeffs;
+
+        if (backEndSettled)
+        {
+            for (int i = 0; i < len; ++i)
+            {
+                const float v = wBuf[i];
+                const float d2 = dcG2 * (v - v1) + dcP * d21;
+                const float o = g1 * runCutStages (d2, cuts, hpS, hpD, lpC, lpD);
+                out0[start + i] = o;
+                out1[start + i] = o;
+                v1 = v; d21 = d2;
+            }
+
+            continue;
+        }
+
         for (int i = 0; i < len; ++i)
         {
             const float g = 0.999f * g1 + gainIn;
             const float fl = 0.999f * fl1 + highCutIn;
             const float fh = 0.999f * fh1 + lowCutIn;
 
+            if (fh != lowCutOfCoeffs)
+            {
+                highPassCoefficients (fh, halfAngularStep, cutCornerLimit, hpS, hpD);
+                lowCutOfCoeffs = fh;
+            }
+
+            if (fl != highCutOfCoeffs)
+            {
+                lowPassCoefficients (fl, halfAngularStep, cutCornerLimit, lpC, lpD);
+                highCutOfCoeffs = fl;
+            }
+
             const float v = wBuf[i];
             const float d2 = dcG2 * (v - v1) + dcP * d21;
-
-            const float wh = std::clamp (std::max (fh, 0.0f) * omega, 0.0f, 1.0f);
-            const float hpScale = 0.5f * (2.0f - wh);
-            const float hpDecay = 1.0f - wh;
-            float y = d2;
-
-            for (int j = 0; j < numCutStages; ++j)
-            {
-                // A stage that is off keeps running on silence, so it is near zero when switched on.
-                const float in = hpOn[j] ? y : 0.0f;
-                const float out = hpScale * (in - hpIn[j]) + hpDecay * hpOut[j];
-                hpIn[j] = in;
-                hpOut[j] = out;
-
-                if (hpOn[j])
-                    y = out;
-            }
-
-            const float wl = std::clamp (std::max (fl, 0.0f) * omega, 0.0f, 1.0f);
-            const float lpDecay = 1.0f - wl;
-
-            for (int j = 0; j < numCutStages; ++j)
-            {
-                const float in = lpOn[j] ? y : 0.0f;
-                const float out = wl * in + lpDecay * lpOut[j];
-                lpOut[j] = out;
-
-                if (lpOn[j])
-                    y = out;
-            }
-
-            const float o = g * y;
+            const float o = g * runCutStages (d2, cuts, hpS, hpD, lpC, lpD);
             out0[start + i] = o;
             out1[start + i] = o;
 
@@ -488,12 +583,15 @@ void mydsp::compute (int count, float** inputs, float** outputs)
     dc1InPrev = x1; dc1OutPrev = d11; tonePrev = t1; dc2InPrev = v1; dc2OutPrev = d21;
     std::copy (sPrev, sPrev + numTiltSections, tiltInPrev);
     std::copy (uPrev, uPrev + numTiltSections, tiltOutPrev);
-    std::copy (hpIn, hpIn + numCutStages, hpInPrev);
-    std::copy (hpOut, hpOut + numCutStages, hpOutPrev);
-    std::copy (lpOut, lpOut + numCutStages, lpOutPrev);
+    std::copy (cuts.hpIn, cuts.hpIn + numCutStages, hpInPrev);
+    std::copy (cuts.hpOut, cuts.hpOut + numCutStages, hpOutPrev);
+    std::copy (cuts.lpOut, cuts.lpOut + numCutStages, lpOutPrev);
     std::copy (coeffs.zeroSum, coeffs.zeroSum + numTiltSections, zeroSum);
     std::copy (coeffs.zeroDiff, coeffs.zeroDiff + numTiltSections, zeroDiff);
     std::copy (coeffs.sectionGain, coeffs.sectionGain + numTiltSections, sectionGain);
     loudness = coeffs.loudness;
     toneCached = toneOfCoeffs;
+    hpScale = hpS; hpDecay = hpD; lpCoeff = lpC; lpDecay = lpD;
+    lowCutCached = lowCutOfCoeffs;
+    highCutCached = highCutOfCoeffs;
 }

@@ -25,7 +25,9 @@ public:
     void instanceConstants (int sampleRate) override;
     /** Writes every control's default value. */
     void instanceResetUserInterface() override;
-    /** Zeroes every filter, smoother and envelope memory; controls and constants are kept. */
+    /** Zeroes every filter memory and the envelope; controls and constants are kept. The gain,
+        Tone and cut-off smoothers restart at the values the controls hold at the next compute, so
+        the sound comes back at its chosen setting, faded in only by the envelope. */
     void instanceClear() override;
     /** Renders count samples of inputs[0] into outputs[0] and outputs[1]; allocates nothing. */
     void compute (int count, float** inputs, float** outputs) override;
@@ -48,7 +50,8 @@ private:
 
     // Constants of the sample rate.
     float sampleRate = 0.0f;
-    float angularStep = 0.0f;
+    float halfAngularStep = 0.0f;
+    float cutCornerLimit = 0.0f;
     float bilinear = 0.0f;
     float zeroArgBase = 0.0f;
     float poleTan[numTiltSections] = {};
@@ -61,12 +64,16 @@ private:
     float dc2Gain = 0.0f;
     float envTimeFloor = 0.0f;
     float samplePeriod = 0.0f;
+    double envStep = 0.0; // the sample period, for the envelope's pole
 
     // Signal state (previous sample's values).
+    bool smoothersPending = true; // the smoothers start at their controls' values at the next compute
     float gainPrev = 0.0f;
     float highCutPrev = 0.0f;
     float lowCutPrev = 0.0f;
-    float envPrev = 0.0f;
+    // In double: in float a slow envelope stops short of its target once each step is below half
+    // a float step, and its pole rounds to a few float steps below 1 at high rates.
+    double envPrev = 0.0;
     float dc1InPrev = 0.0f;
     float dc1OutPrev = 0.0f;
     float tonePrev = 0.0f;
@@ -86,4 +93,19 @@ private:
     float zeroDiff[numTiltSections] = {};
     float sectionGain[numTiltSections] = {};
     float loudness = 1.0f;
+
+    // Cut stage coefficients of the smoothed cut-offs they were computed for (NaN when none),
+    // recomputed only when those values change, like the Tone coefficients.
+    float lowCutCached = 0.0f;
+    float highCutCached = 0.0f;
+    float hpScale = 0.0f;
+    float hpDecay = 0.0f;
+    float lpCoeff = 0.0f;
+    float lpDecay = 0.0f;
+
+    // The envelope's pole and input step for the envelope time and gate they were computed for.
+    float envTimeCached = 0.0f;
+    float envGateCached = 0.0f;
+    double envPole = 0.0;
+    double envIn = 0.0;
 };

@@ -24,17 +24,17 @@ void CRVProcessorGraph::prepare (double sampleRate, int maxBlockSize)
             outputLevels[(size_t) c].store (0.0f, std::memory_order_relaxed);
 }
 
-void CRVProcessorGraph::render (juce::AudioBuffer<float>& buffer) noexcept
+void CRVProcessorGraph::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    synth->render (buffer);
+    synth->render (buffer, startSample, numSamples);
 
-    if (buffer.getNumSamples() == 0)
+    if (numSamples <= 0)
         return;
 
     const auto numChannels = juce::jmin (buffer.getNumChannels(), numOutputLevels);
 
     for (int c = 0; c < numChannels; ++c)
-        outputLevels[(size_t) c].store (buffer.getSample (c, 0), std::memory_order_relaxed);
+        outputLevels[(size_t) c].store (buffer.getSample (c, startSample), std::memory_order_relaxed);
 }
 
 void CRVProcessorGraph::clear() noexcept

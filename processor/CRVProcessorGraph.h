@@ -17,8 +17,12 @@ public:
     /** Prepares the synth stage for the rate and the largest block. */
     void prepare (double sampleRate, int maxBlockSize);
 
-    /** Renders the block (at most the prepared maximum) and records the channels' levels. */
-    void render (juce::AudioBuffer<float>& buffer) noexcept;
+    /** Renders numSamples samples (at most the prepared maximum) into every channel of buffer from
+        startSample on, and records the channels' levels from the first of them. */
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+
+    /** Renders the whole buffer. */
+    void render (juce::AudioBuffer<float>& buffer) noexcept { render (buffer, 0, buffer.getNumSamples()); }
 
     /** Clears the kernel's state; safe only when no block renders at the same time. */
     void clear() noexcept;

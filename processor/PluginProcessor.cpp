@@ -128,10 +128,11 @@ void CRVHissGardenAudioProcessor::prepareToPlay (double sampleRate, int maximumE
     osManager->prepare (sampleRate, maxBlock);
     processorGraph->prepare (sampleRate, maxBlock);
 
-    // Sized now so that no block allocates on the audio thread.
-    scratchBuffer.setSize (juce::jmax (2, getTotalNumOutputChannels()), maxBlock);
-
     loadMeasurer.reset (sampleRate, maxBlock);
+
+    // At a rate the synth refuses nothing renders, so nothing loads the processor.
+    if (! processorGraph->getSynth().isPrepared())
+        cpuLoadPercent.store (0.0f);
 }
 
 void CRVHissGardenAudioProcessor::releaseResources()
@@ -149,10 +150,10 @@ void CRVHissGardenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (! synth.isPrepared())
     {
         buffer.clear();
+        cpuLoadPercent.store (0.0f);
         return;
     }
 
-    const auto numChannels = buffer.getNumChannels();
     const auto numSamples = buffer.getNumSamples();
 
     // Timed against how long this block lasts, whatever the block size given at prepare; an
@@ -164,28 +165,21 @@ void CRVHissGardenAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
     const juce::ScopedNoDenormals noDenormals;
 
-    if (clearRequested.exchange (false))
+    // A plain load first: the exchange locks the bus, and a clear is rarely due.
+    if (clearRequested.load (std::memory_order_relaxed) && clearRequested.exchange (false))
         processorGraph->clear();
 
+    // Rendered straight into the host's channels, whatever their number: every channel is
+    // overwritten, so a working copy would only cost two copies and, for more channels than it
+    // was sized for, an allocation. A block longer than announced at prepare renders in slices
+    // that the kernel's buffers hold.
     const auto maxBlock = synth.getMaxBlockSize();
-
-    // A block longer than announced at prepare renders in slices that the kernel's buffers hold.
     int start = 0;
 
     do
     {
         const auto length = juce::jmin (maxBlock, numSamples - start);
-
-        scratchBuffer.setSize (numChannels, length, false, false, true);
-
-        for (int c = 0; c < numChannels; ++c)
-            scratchBuffer.copyFrom (c, 0, buffer, c, start, length);
-
-        processorGraph->render (scratchBuffer);
-
-        for (int c = 0; c < numChannels; ++c)
-            buffer.copyFrom (c, start, scratchBuffer, c, 0, length);
-
+        processorGraph->render (buffer, start, length);
         start += length;
     }
     while (start < numSamples);

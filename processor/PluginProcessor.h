@@ -149,7 +149,6 @@ private:
     CRVWithheldGestures withheldGestures { *this };
 
     std::unique_ptr<CRVProcessorGraph> processorGraph;
-    juce::AudioBuffer<float> scratchBuffer;
 
     // Set by releaseResources, honoured by the audio thread before its next block, so the
     // kernel is never cleared while a block renders.

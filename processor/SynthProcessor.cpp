@@ -103,7 +103,16 @@ void SynthProcessor::writeControls() noexcept
         switch (row)
         {
             case 0:  v = v != 0.0f ? 1.0f : 0.0f; break;
-            case 1:  v = levelToGain (v); break;
+            case 1:
+                // The curve's exponential only when the Level has moved.
+                if (v != lastLevel)
+                {
+                    lastLevel = v;
+                    lastGain = levelToGain (v);
+                }
+
+                v = lastGain;
+                break;
             case 2:
             case 3:  v = v / 1000.0f; break;
             case 4:  v = v / 3.0f; break;
@@ -116,11 +125,10 @@ void SynthProcessor::writeControls() noexcept
     }
 }
 
-void SynthProcessor::render (juce::AudioBuffer<float>& buffer) noexcept
+void SynthProcessor::render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
-
-    if (! isPrepared() || numSamples > maxBlockSize)
+    if (! isPrepared() || numSamples > maxBlockSize || numSamples < 0 || startSample < 0
+        || startSample + numSamples > buffer.getNumSamples())
     {
         jassertfalse;
         buffer.clear();
@@ -131,15 +139,14 @@ void SynthProcessor::render (juce::AudioBuffer<float>& buffer) noexcept
 
     noiseGenerator.fillNoise (inputBuffer.data(), numSamples);
 
+    // The kernel writes straight into the host's first two channels; an output without a channel
+    // goes to the stage's own buffer.
+    const auto numChannels = buffer.getNumChannels();
     float* inputs[] = { inputBuffer.data() };
-    float* outputs[] = { outputBuffers[0].data(), outputBuffers[1].data() };
+    float* outputs[] = { numChannels > 0 ? buffer.getWritePointer (0, startSample) : outputBuffers[0].data(),
+                         numChannels > 1 ? buffer.getWritePointer (1, startSample) : outputBuffers[1].data() };
     kernel->compute (numSamples, inputs, outputs);
 
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) outputBuffers.size());
-
-    for (int c = 0; c < numChannels; ++c)
-        buffer.copyFrom (c, 0, outputBuffers[(size_t) c].data(), numSamples);
-
-    for (int c = numChannels; c < buffer.getNumChannels(); ++c)
-        buffer.clear (c, 0, numSamples);
+    for (int c = 2; c < numChannels; ++c)
+        buffer.clear (c, startSample, numSamples);
 }

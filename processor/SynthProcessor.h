@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ public:
     /** True for a rate from lowestRate to highestRate; false for NaN. */
     static bool isSupportedRate (double sampleRate) noexcept;
 
-    /** Returns the kernel's filter, smoother and envelope state to zero; does nothing before prepare. */
+    /** Returns the kernel's filter and envelope state to zero, its smoothers to their controls' values;
+        does nothing before prepare. */
     void clear() noexcept;
 
     /** True once prepare has built a kernel. */
@@ -46,9 +48,10 @@ public:
     /** Largest block the prepared buffers hold. */
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
 
-    /** Renders buffer.getNumSamples() samples (at most the prepared maximum) into every channel
-        of the buffer: channel c gets kernel output c (a mono buffer gets the first). */
-    void render (juce::AudioBuffer<float>& buffer) noexcept;
+    /** Renders numSamples samples (at most the prepared maximum) into every channel of the buffer
+        from startSample on: channel c gets kernel output c (a mono buffer gets the first), the
+        channels beyond the kernel's two get silence. */
+    void render (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     /** The kernel, for inspection; nullptr before the first prepare. */
     mydsp* getKernel() const noexcept { return kernel.get(); }
@@ -64,7 +67,7 @@ private:
     std::unique_ptr<MapUI> controlMap;
     std::unique_ptr<mydsp> kernel;
     std::vector<float> inputBuffer;
-    std::array<std::vector<float>, 2> outputBuffers;
+    std::array<std::vector<float>, 2> outputBuffers; // for a kernel output the host has no channel for
     CRVNoiseGenerator noiseGenerator { CRVNoiseGenerator::defaultSeed };
 
     int maxBlockSize = 0;
@@ -73,6 +76,9 @@ private:
     std::array<std::string, CRVNumHostParameters> controlLabels;
     // The kernel's slot for each row's label, looked up once per prepare instead of every block.
     std::array<float*, CRVNumHostParameters> controlSlots {};
+    // The Level last converted and its gain (NaN: none yet).
+    float lastLevel = std::numeric_limits<float>::quiet_NaN();
+    float lastGain = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthProcessor)
 };

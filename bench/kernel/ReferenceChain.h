@@ -21,10 +21,11 @@ class ReferenceChain
 public:
     using Controls = ReferenceControls;
 
-    explicit ReferenceChain (int rate)
+    explicit ReferenceChain (int rate) : rateGiven (rate)
     {
         f = T (std::clamp (rate, 1, 1536000)); // the kernel's own limits
-        omega = T (6.2831855) / f;
+        halfStep = T (3.14159274) / f;
+        cornerLimit = T (0.45) * f;
         c = T (1) / tanT (T (0.5) / f);
         X = T (62.831852) / f;
 
@@ -58,23 +59,46 @@ public:
         dcGain2 = T (0.9975) * scale;
 
         tMin = T (1) / (T (0.0010005003) * f);
-        period = T (1) / f;
+        envStep = 1.0 / (double) f;
     }
 
     Controls controls;
+
+    /** Back to the state of a new chain; the smoothers start at the controls' values next time. */
+    void clear()
+    {
+        const Controls kept = controls;
+        *this = ReferenceChain (rateGiven);
+        controls = kept;
+    }
 
     /** Renders count samples; the controls are read once, at the start. */
     void render (int count, const float* input, T* output)
     {
         const Controls k = controls;
+
+        if (count <= 0)
+            return;
+
+        // After a clear the smoothers start where their controls are.
+        if (pending)
+        {
+            g = T (k.gain);
+            fl = T (k.highCutFreq);
+            fh = T (k.lowCutFreq);
+            t = T (k.tone);
+            pending = false;
+        }
+
         const T gIn = T (0.001) * T (k.gain);
         const T lIn = T (0.001) * T (k.highCutFreq);
         const T hIn = T (0.001) * T (k.lowCutFreq);
 
-        const T time = std::trunc (k.gate) != 0.0f ? T (k.attack) : T (k.release);
-        const T tau = std::max (time, tMin) * T (0.14471779);
-        const T P = expT (-period / tau);
-        const T eIn = T (k.gate) * (T (1) - P);
+        // The envelope runs in double: its pole and step from the exact exponential.
+        const T time = std::max (std::trunc (k.gate) != 0.0f ? T (k.attack) : T (k.release), tMin);
+        const double ratio = envStep / ((double) time * 0.14471779);
+        const double P = std::exp (-ratio);
+        const double eIn = (double) k.gate * -std::expm1 (-ratio);
         const T tIn = (T (1) - T (k.alphaSmooth)) * T (k.tone);
 
         bool hpOn[4], lpOn[4];
@@ -92,7 +116,7 @@ public:
             fh = T (0.999) * fh + hIn;
             e = P * e + eIn;
 
-            const T x = e * T (input[n]);
+            const T x = T (e) * T (input[n]);
             d1 = dcGain1 * (x - xPrev) + dcPole * d1;
             xPrev = x;
 
@@ -121,7 +145,10 @@ public:
             d2 = dcGain2 * (v - vPrev) + dcPole * d2;
             vPrev = v;
 
-            const T wh = std::clamp (std::max (fh, T (0)) * omega, T (0), T (1));
+            // Each stage at half power at its cut-off, which is held at 0.45 x rate: the high-pass
+            // bilinear, the low-pass (no zero) solved for it; with t = tan (pi f / rate).
+            const T th = tanT (std::min (std::max (fh, T (0)), cornerLimit) * halfStep);
+            const T wh = T (2) * th / (T (1) + th);
             T y = d2;
 
             for (int j = 0; j < 4; ++j)
@@ -134,7 +161,8 @@ public:
                     y = hpY[j];
             }
 
-            const T wl = std::clamp (std::max (fl, T (0)) * omega, T (0), T (1));
+            const T tl = tanT (std::min (std::max (fl, T (0)), cornerLimit) * halfStep);
+            const T wl = T (2) * tl * (sqrtT (T (1) + T (2) * tl * tl) - tl) / (T (1) + tl * tl);
 
             for (int j = 0; j < 4; ++j)
             {
@@ -159,9 +187,13 @@ private:
     static double sqrtT (double v) { return std::sqrt (v); }
     static double expT (double v) { return std::exp (v); }
 
-    T f {}, omega {}, c {}, X {}, K {}, tMin {}, period {}, dcPole {}, dcGain1 {}, dcGain2 {};
+    int rateGiven;
+    T f {}, halfStep {}, cornerLimit {}, c {}, X {}, K {}, tMin {}, dcPole {}, dcGain1 {}, dcGain2 {};
     T poleT[12] {}, q2[12] {}, invPPlusC[12] {}, pMinusC[12] {};
+    double envStep {};
 
-    T g {}, fl {}, fh {}, e {}, xPrev {}, d1 {}, t {}, vPrev {}, d2 {};
+    bool pending = true;
+    double e {};
+    T g {}, fl {}, fh {}, xPrev {}, d1 {}, t {}, vPrev {}, d2 {};
     T sPrev[12] {}, uPrev[12] {}, hpS[4] {}, hpY[4] {}, lpY[4] {};
 };

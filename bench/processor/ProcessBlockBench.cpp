@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,17 +126,22 @@ namespace
 
                 if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                     nsPerFrame[run.run_name.function_name][run.run_name.args] = perFrame;
+                else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                    minNsPerFrame[run.run_name.function_name][run.run_name.args] = perFrame;
                 else if (run.run_type == Run::RT_Iteration)
                     nsPerFrame[run.run_name.function_name].emplace (run.run_name.args, perFrame);
             }
         }
 
-        std::map<std::string, std::map<std::string, double>> nsPerFrame;
+        std::map<std::string, std::map<std::string, double>> nsPerFrame, minNsPerFrame;
     };
 }
 
-BENCHMARK (BM_ProcessBlock_ToneSettled)->Arg (64)->Arg (512)->Arg (4096)->Repetitions (5)->ReportAggregatesOnly (true);
-BENCHMARK (BM_Kernel_ToneSettled)->Arg (64)->Arg (512)->Arg (4096)->Repetitions (5)->ReportAggregatesOnly (true);
+// The fastest repetition is what each costs without the machine's other work; shown beside the median.
+double fastest (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); }
+
+BENCHMARK (BM_ProcessBlock_ToneSettled)->Arg (64)->Arg (512)->Arg (4096)->Repetitions (9)->ComputeStatistics ("min", fastest)->ReportAggregatesOnly (true);
+BENCHMARK (BM_Kernel_ToneSettled)->Arg (64)->Arg (512)->Arg (4096)->Repetitions (9)->ComputeStatistics ("min", fastest)->ReportAggregatesOnly (true);
 BENCHMARK (BM_ProcessBlock_ToneMoving)->Arg (64)->Arg (512)->Arg (4096);
 
 int main (int argc, char** argv)
@@ -166,6 +172,21 @@ int main (int argc, char** argv)
             const auto k = kernel.find (size);
 
             if (k != kernel.end())
+                std::printf ("  block %5s: processBlock %7.2f, kernel %7.2f, ratio %.2f\n",
+                             size.c_str(), ns, k->second, ns / k->second);
+        }
+
+        const auto& fastestBlock = reporter.minNsPerFrame["BM_ProcessBlock_ToneSettled"];
+        const auto& fastestKernel = reporter.minNsPerFrame["BM_Kernel_ToneSettled"];
+
+        if (! fastestBlock.empty() && ! fastestKernel.empty())
+            std::printf ("the same, fastest repetition of each:\n");
+
+        for (const auto& [size, ns] : fastestBlock)
+        {
+            const auto k = fastestKernel.find (size);
+
+            if (k != fastestKernel.end())
                 std::printf ("  block %5s: processBlock %7.2f, kernel %7.2f, ratio %.2f\n",
                              size.c_str(), ns, k->second, ns / k->second);
         }

@@ -12,6 +12,7 @@ namespace
     {
         ReferenceControls controls;
         int samples;
+        bool clearFirst = false; // as the release path clears the kernel
     };
 
     struct Scenario
@@ -78,6 +79,12 @@ namespace
             { "tone sweep", { { sweep (-2), 4000 }, { sweep (2), 4000 }, { sweep (0.5f), 4000 } } },
             { "fractional orders, fractional gate",
               { { make (0.6f, 0.4f, 1.5f, 250, 2.5f, 4000, 0.3f * s, 0.01f * s), 8192 } } },
+            { "cut-offs glide, long attack, then a clear",
+              { { make (1, -1, 2, 100, 2, 8000, 20), 3000 },
+                { make (1, -1, 2, 3000, 2, 300, 20), 3000 },
+                { make (1, -1, 3, 40, 1, 20000, 20), 3000 },
+                { make (1, 1.5f, 4, 1500, 4, 2500), 3000, true },
+                { make (1, 1.5f, 4, 1500, 4, 2500), 3000 } } },
         };
     }
 
@@ -98,6 +105,13 @@ namespace
 
         for (const auto& phase : scenario.phases)
         {
+            if (phase.clearFirst)
+            {
+                kernel.kernel->instanceClear();
+                golden.clear();
+                exact.clear();
+            }
+
             applyControls (kernel, phase.controls);
             golden.controls = phase.controls;
             exact.controls = phase.controls;

@@ -163,37 +163,36 @@ TEST (NoiseKernel, FractionalOrdersSwitchOnTheNextWholeStage)
     EXPECT_FALSE (renderWith (48000, one, 4096) == renderWith (48000, two, 4096));
 }
 
-// At 48 kHz a cut-off above f / 2pi = 7639.4 Hz saturates the stage coefficient at 1.
-TEST (NoiseKernel, SaturatedLowPassPassesItsInputUnchanged)
+// Every cut-off up to 0.45 x rate is a corner of its own (the whole High-Cut range at 48 kHz);
+// above that limit a cut-off acts as the limit, so settings beyond it converge on one sound.
+TEST (NoiseKernel, CutOffsActUpToTheCornerLimitAndAsItAbove)
 {
-    auto off = gateOn (0.5f), on = gateOn (0.5f);
-    on.highCutOrder = 4.0f;
-    on.highCutFreq = 20000.0f;
+    for (bool highCut : { true, false })
+    {
+        SCOPED_TRACE (highCut ? "High-Cut" : "Low-Cut");
 
-    const auto plain = renderWith (48000, off, 8192);
-    const auto cut = renderWith (48000, on, 8192);
+        auto cut = [highCut] (float frequency)
+        {
+            auto c = gateOn (0.5f);
+            (highCut ? c.highCutOrder : c.lowCutOrder) = 2.0f;
+            (highCut ? c.highCutFreq : c.lowCutFreq) = frequency;
+            return c;
+        };
 
-    // The smoothed cut-off passes 7639.4 Hz after about 480 samples; from then on exactly equal.
-    EXPECT_FALSE (std::equal (plain.begin(), plain.begin() + 400, cut.begin()));
-    EXPECT_TRUE (std::equal (plain.begin() + 1000, plain.end(), cut.begin() + 1000));
-}
+        const auto at12k = renderWith (48000, cut (12000.0f), 8192);
+        const auto at16k = renderWith (48000, cut (16000.0f), 8192);
+        const auto at20k = renderWith (48000, cut (20000.0f), 8192);
+        EXPECT_GT (maxAbsDiff (at12k, at16k, 4096), 0.01 * rms (at16k, 4096));
+        EXPECT_GT (maxAbsDiff (at16k, at20k, 4096), 0.01 * rms (at20k, 4096));
 
-TEST (NoiseKernel, SaturatedHighPassBecomesHalfTheDifference)
-{
-    auto off = gateOn (-0.5f), on = gateOn (-0.5f);
-    on.lowCutOrder = 1.0f;
-    on.lowCutFreq = 20000.0f;
-
-    // After the gain smoother has settled, o = g d2 and y = 0.5 (d2 - d2'), with g constant.
-    const auto plain = renderWith (48000, off, 40000);
-    const auto cut = renderWith (48000, on, 40000);
-    const double level = rms (plain, 30000);
-    double worst = 0;
-
-    for (size_t n = 30000; n < plain.size(); ++n)
-        worst = std::max (worst, std::abs ((double) cut[n] - 0.5 * ((double) plain[n] - plain[n - 1])));
-
-    EXPECT_LT (worst, 1.0e-5 * level);
+        // At 8 kHz the limit is 3600 Hz.
+        const auto atLimit = renderWith (8000, cut (3600.0f), 16384);
+        const auto above = renderWith (8000, cut (5000.0f), 16384);
+        const auto far = renderWith (8000, cut (20000.0f), 16384);
+        EXPECT_LT (maxAbsDiff (atLimit, above, 12000), 1.0e-5 * rms (atLimit, 12000));
+        EXPECT_LT (maxAbsDiff (atLimit, far, 12000), 1.0e-5 * rms (atLimit, 12000));
+        EXPECT_GT (maxAbsDiff (atLimit, renderWith (8000, cut (3000.0f), 16384), 12000), 0.01 * rms (atLimit, 12000));
+    }
 }
 
 TEST (NoiseKernel, SampleRatesOutsideTheRangeUseTheNearestLimit)
@@ -263,7 +262,9 @@ TEST (NoiseKernel, ClearRestartsFromSilenceWithControlsKept)
     const auto expected = fresh.render (input);
     const auto actual = cleared.render (input);
     EXPECT_TRUE (expected == actual);
-    EXPECT_NEAR (std::abs (actual[0]), 0.0, 1.0e-6) << "gain and envelope restart from 0";
+
+    // The envelope restarts from 0 (its first step covers 1/145 of the way at the shortest attack).
+    EXPECT_LT (std::abs (actual[0]), 0.02 * rms (actual, 2048)) << "envelope restarts from 0";
 }
 
 TEST (NoiseKernel, ControlsStartAtTheirDefaults)

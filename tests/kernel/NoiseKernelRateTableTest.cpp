@@ -13,7 +13,7 @@
 namespace
 {
     constexpr int tableRates[] = { 8000, 11025, 22050, 41000, 44100, 48000, 50000,
-                                   96000, 192000, 352800, 384000, 768000 };
+                                   96000, 192000, 352800, 384000, 768000, 1536000 };
 
     constexpr float positions[] = { -6.0f, -3.0f, 0.0f, 3.0f, 6.0f }; // Red, Pink, White, Blue, Violet
 
@@ -101,21 +101,31 @@ namespace
     //==============================================================================================
     // Settled spectra. Once the smoothers have settled the chain is linear and time-invariant, so
     // its impulse response gives its magnitude response.
-    std::vector<float> settledImpulseResponse (int rate, float tone)
+    ReferenceControls fullScale (float tone)
     {
-        KernelHarness h (rate);
         ReferenceControls c;
         c.gate = 1.0f;
         c.gain = 1.0f;
         c.attack = 0.0f;
         c.tone = tone / 3.0f;
         c.alphaSmooth = 0.0f;
+        return c;
+    }
+
+    std::vector<float> settledImpulseResponse (int rate, const ReferenceControls& c, int settle)
+    {
+        KernelHarness h (rate);
         applyControls (h, c);
-        h.render (std::vector<float> ((size_t) std::max (200000, rate / 2), 0.0f), 4096);
+        h.render (std::vector<float> ((size_t) settle, 0.0f), 4096);
 
         std::vector<float> impulse ((size_t) std::max (65536, (int) (0.4 * rate)), 0.0f);
         impulse[0] = 1.0f;
         return h.render (impulse, 4096);
+    }
+
+    std::vector<float> settledImpulseResponse (int rate, float tone)
+    {
+        return settledImpulseResponse (rate, fullScale (tone), std::max (200000, rate / 2));
     }
 
     double levelDb (const std::vector<float>& response, int rate, double frequency)
@@ -256,83 +266,250 @@ TEST_P (KernelRateTable, SettledTonesKeepTheirSlopeBassAndTopOctave)
 INSTANTIATE_TEST_SUITE_P (Rates, KernelRateTable, ::testing::ValuesIn (tableRates));
 
 //==================================================================================================
-// Cut-offs and envelope times in seconds and hertz: what holds at 192 kHz holds at the rates
-// above it.
-class KernelHighRates : public ::testing::TestWithParam<int> {};
-
-TEST_P (KernelHighRates, CutCornersFollowTheirFrequency)
+// After a prepare (a new kernel) or a release or PANIC (a clear), the sound comes back at the chosen
+// setting, faded in only by the envelope. Each run is compared with a twin that plays the same
+// setting on the same noise without the interruption: no 25 ms window of the first half second may
+// be more than 1 dB louder than the twin's, and once the shortest attack is over (from 100 ms on)
+// none more than 1 dB quieter either.
+TEST_P (KernelRateTable, EveryClearComesBackAtTheChosenSound)
 {
     const int rate = GetParam();
+    const auto settle = (size_t) std::max (rate / 5, 4096);
+    const auto half = (size_t) rate / 2;
+    const auto window = (size_t) rate / 40;
+    constexpr int blockSize = 512;
 
-    auto levelAt1k = [rate] (float lowOrder, float highOrder)
+    struct Cuts { const char* name; float lowOrder, lowFreq, highOrder, highFreq; };
+    constexpr Cuts cutSettings[] = { { "no cuts", 0, 200, 0, 2000 },
+                                     { "Low-Cut 2 kHz order 4", 4, 2000, 0, 2000 },
+                                     { "High-Cut 2 kHz order 4", 0, 200, 4, 2000 },
+                                     { "Low-Cut 200 Hz and High-Cut 5 kHz, order 2", 2, 200, 2, 5000 } };
+
+    const auto noise = whiteNoise (settle + half, (std::uint32_t) rate + 3);
+    const std::vector<float> before (noise.begin(), noise.begin() + (long) settle), after (noise.begin() + (long) settle, noise.end());
+
+    auto windowRms = [window] (const std::vector<float>& x, size_t w)
+    {
+        double sum = 0;
+        for (size_t i = w * window; i < (w + 1) * window; ++i)
+            sum += (double) x[i] * x[i];
+        return std::sqrt (sum / (double) window);
+    };
+
+    for (const auto& cuts : cutSettings)
+    {
+        for (float tone : positions)
+        {
+            // What the audio callback writes: Level 8, default times, Tone / 3 smoothed at 2 Hz.
+            ReferenceControls c;
+            c.gate = 1.0f;
+            c.gain = 0.0125f * (std::exp (0.8f * 4.39444923f) - 1.0f);
+            c.tone = tone / 3.0f;
+            c.alphaSmooth = tonePole (rate);
+            c.lowCutOrder = cuts.lowOrder;
+            c.lowCutFreq = cuts.lowFreq;
+            c.highCutOrder = cuts.highOrder;
+            c.highCutFreq = cuts.highFreq;
+
+            KernelHarness twin (rate), cleared (rate), prepared (rate);
+
+            for (auto* h : { &twin, &cleared, &prepared })
+                applyControls (*h, c);
+
+            twin.render (before, blockSize);
+            const auto settled = twin.render (after, blockSize);
+
+            cleared.render (before, blockSize);
+            cleared.kernel->instanceClear();
+
+            const struct { const char* name; std::vector<float> out; } runs[] = {
+                { "after a clear", cleared.render (after, blockSize) },
+                { "after a prepare", prepared.render (after, blockSize) },
+            };
+
+            for (const auto& run : runs)
+            {
+                double worstAbove = -INFINITY, worstBelow = INFINITY;
+
+                for (size_t w = 0; w < half / window; ++w)
+                {
+                    const double db = 20.0 * std::log10 (windowRms (run.out, w) / windowRms (settled, w));
+                    worstAbove = std::max (worstAbove, db);
+
+                    if (w * window >= (size_t) rate / 10)
+                        worstBelow = std::min (worstBelow, db);
+                }
+
+                EXPECT_LE (worstAbove, 1.0) << run.name << ", Tone " << tone << ", " << cuts.name;
+                EXPECT_GE (worstBelow, -1.0) << run.name << ", Tone " << tone << ", " << cuts.name;
+            }
+        }
+    }
+}
+
+//==================================================================================================
+// Cut corners: every stage is at half power at its cut-off, for every corner up to 0.45 x rate;
+// above that, at 0.45 x rate. Levels against the open chain, so only the cut stages count.
+TEST_P (KernelRateTable, CutCornersSitAtTheirFrequency)
+{
+    const int rate = GetParam();
+    const double limit = 0.45 * rate;
+    constexpr int settle = 20000; // cut-off smoothers well settled, even when they start from 0
+    constexpr double halfPower = -3.0103;
+
+    auto response = [rate] (bool highCut, float frequency, float order)
+    {
+        auto c = fullScale (0.0f);
+        (highCut ? c.highCutOrder : c.lowCutOrder) = order;
+        c.highCutFreq = c.lowCutFreq = frequency;
+        return settledImpulseResponse (rate, c, settle);
+    };
+
+    const auto open = response (true, 1000.0f, 0.0f);
+
+    for (bool highCut : { false, true })
+    {
+        for (double corner : { 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 16000.0, 20000.0 })
+        {
+            const double at = std::min (corner, limit);
+            const double octave = highCut ? 2.0 * corner : 0.5 * corner; // one octave into the stop band
+            // Where the bilinear map leaves the octave an octave, and above the lowest frequencies,
+            // which float resolves only to about 0.05 dB at the highest rates.
+            const double lowest = std::max (10.0, rate / 20000.0);
+            const bool slopeShows = corner <= 0.05 * rate && octave >= lowest;
+            double oneStage = 0;
+
+            for (int order = 1; order <= 4; ++order)
+            {
+                const auto cut = response (highCut, (float) corner, (float) order);
+                const double level = levelDb (cut, rate, at) - levelDb (open, rate, at);
+                EXPECT_NEAR (level, halfPower * order, 0.15)
+                    << (highCut ? "High-Cut " : "Low-Cut ") << corner << " Hz, order " << order << ", level at " << at << " Hz";
+
+                if (! slopeShows)
+                    continue;
+
+                // Identical stages: order n is n times one stage's fall, about 7 dB an octave out.
+                const double fall = levelDb (cut, rate, octave) - levelDb (open, rate, octave);
+
+                if (order == 1)
+                {
+                    oneStage = fall;
+                    EXPECT_NEAR (fall, -6.99, 0.3) << (highCut ? "High-Cut " : "Low-Cut ") << corner << " Hz, an octave out";
+
+                    // Low corners sound as they did with the coefficient 2 pi f / rate (stored presets).
+                    if (corner <= rate / 500.0)
+                    {
+                        const double w = 2.0 * M_PI * corner / rate;
+
+                        for (double f : { 0.5 * corner, corner, 2.0 * corner })
+                        {
+                            if (f < lowest)
+                                continue;
+
+                            const auto z = std::polar (1.0, -2.0 * M_PI * f / rate);
+                            const auto old = highCut ? w / (1.0 - (1.0 - w) * z)
+                                                     : 0.5 * (2.0 - w) * (1.0 - z) / (1.0 - (1.0 - w) * z);
+                            const double measured = levelDb (cut, rate, f) - levelDb (open, rate, f);
+                            EXPECT_NEAR (measured, 20.0 * std::log10 (std::abs (old)), 0.05)
+                                << (highCut ? "High-Cut " : "Low-Cut ") << corner << " Hz against the old stage, at " << f << " Hz";
+                        }
+                    }
+                }
+                else
+                {
+                    EXPECT_NEAR (fall, order * oneStage, 0.05 * order)
+                        << (highCut ? "High-Cut " : "Low-Cut ") << corner << " Hz, order " << order << ", an octave out";
+                }
+            }
+        }
+    }
+}
+
+//==================================================================================================
+// Envelope: every time the parameters allow (up to 20 s; shorter than the floor acts as the floor)
+// reaches its target and keeps its time. The input is a tone at a quarter of the rate, which the
+// open chain passes at a constant gain; the peak of each period is then the envelope times that
+// gain, which a twin with the shortest attack gives.
+TEST_P (KernelRateTable, EnvelopeReachesItsTargetInItsTimes)
+{
+    const int rate = GetParam();
+    constexpr int blockSize = 4096; // a whole number of the tone's periods
+    const std::vector<float> tone { 0.0f, 1.0f, 0.0f, -1.0f };
+    std::vector<float> block (blockSize);
+
+    for (size_t n = 0; n < block.size(); ++n)
+        block[n] = tone[n % 4];
+
+    auto gateOn = [] (float attack, float release)
+    {
+        auto c = fullScale (0.0f);
+        c.attack = attack;
+        c.release = release;
+        return c;
+    };
+
+    double full = 0;
     {
         KernelHarness h (rate);
-        ReferenceControls c;
-        c.gate = 1.0f;
-        c.gain = 1.0f;
-        c.attack = 0.0f;
-        c.lowCutOrder = lowOrder;
-        c.lowCutFreq = 1000.0f;
-        c.highCutOrder = highOrder;
-        c.highCutFreq = 1000.0f;
+        applyControls (h, gateOn (0.0f, 0.0f));
+        std::vector<float> out;
+
+        for (int done = 0; done < std::max (rate / 10, 8 * blockSize); done += blockSize)
+            out = h.render (block, blockSize);
+
+        full = peakOf (out);
+        ASSERT_GT (full, 0.5);
+    }
+
+    for (float time : { 0.05f, 0.2f, 1.0f, 5.0f, 20.0f })
+    {
+        SCOPED_TRACE (testing::Message() << time << " s");
+        const double floor = 1.0 / (0.0010005003 * rate); // shorter times act as this one
+        const double tau = std::max ((double) time, floor) * 0.14471779;
+        const double resolution = 4.0 / rate; // one period of the tone
+
+        KernelHarness h (rate);
+        auto c = gateOn (time, time);
         applyControls (h, c);
-        h.render (std::vector<float> ((size_t) std::max (200000, rate / 2), 0.0f), 4096);
 
-        std::vector<float> impulse ((size_t) rate / 5, 0.0f);
-        impulse[0] = 1.0f;
-        return levelDb (h.render (impulse, 4096), rate, 1000.0);
-    };
-
-    const double open = levelAt1k (0, 0);
-    EXPECT_NEAR (levelAt1k (1, 0) - open, -3.01, 0.15) << "Low-Cut 1000 Hz";
-    EXPECT_NEAR (levelAt1k (0, 1) - open, -3.01, 0.15) << "High-Cut 1000 Hz";
-}
-
-TEST_P (KernelHighRates, EnvelopeTimesFollowTheirSeconds)
-{
-    const int rate = GetParam();
-    constexpr float time = 0.2f;
-    const double halfway = time * 0.14471779 * std::log (2.0); // 20.06 ms for 0.2 s
-
-    KernelHarness h (rate);
-    ReferenceControls c;
-    c.gain = 1.0f;
-    c.attack = time;
-    c.release = time;
-    applyControls (h, c);
-
-    // A 1 kHz sine; the time of the first 1 ms window whose peak reaches half the level.
-    auto sine = [rate] (size_t length)
-    {
-        std::vector<float> x (length);
-        for (size_t n = 0; n < length; ++n)
-            x[n] = (float) std::sin (2.0 * M_PI * 1000.0 * (double) n / rate);
-        return x;
-    };
-
-    auto halfwayTime = [rate] (const std::vector<float>& out, float level, bool rising)
-    {
-        const auto window = (size_t) rate / 1000;
-        for (size_t start = 0; start + window <= out.size(); start += window)
+        // Seconds until the envelope first passes each of the levels (rising or falling).
+        auto crossings = [&] (const std::vector<double>& levels, bool rising, double seconds)
         {
-            const float peak = peakOf ({ out.begin() + (long) start, out.begin() + (long) (start + window) });
-            if (rising ? peak >= 0.5f * level : peak <= 0.5f * level)
-                return (double) (start + window / 2) / (double) rate;
-        }
-        return (double) INFINITY;
-    };
+            std::vector<double> at (levels.size(), INFINITY);
+            float last = 0;
+            const auto blocks = (long) (seconds * rate / blockSize) + 1;
 
-    h.render (sine ((size_t) rate / 5), 512); // gain smoother settles while the gate is closed
+            for (long b = 0; b < blocks; ++b)
+            {
+                const auto out = h.render (block, blockSize);
 
-    c.gate = 1.0f;
-    applyControls (h, c);
-    const auto rise = h.render (sine ((size_t) rate), 512);
-    const float level = peakOf (rise, rise.size() - (size_t) rate / 10);
-    EXPECT_NEAR (halfwayTime (rise, level, true), halfway, 0.002) << "attack";
+                for (size_t n = 0; n < out.size(); n += 4)
+                {
+                    const double env = std::max ({ std::abs (out[n]), std::abs (out[n + 1]), std::abs (out[n + 2]), std::abs (out[n + 3]) }) / full;
 
-    c.gate = 0.0f;
-    applyControls (h, c);
-    EXPECT_NEAR (halfwayTime (h.render (sine ((size_t) rate / 5), 512), level, false), halfway, 0.002) << "release";
+                    for (size_t i = 0; i < levels.size(); ++i)
+                        if (! std::isfinite (at[i]) && (rising ? env >= levels[i] : env <= levels[i]))
+                            at[i] = (double) (b * blockSize + (long) n + 2) / rate;
+                }
+
+                last = peakOf ({ out.end() - 4, out.end() });
+            }
+
+            return std::make_pair (at, last / full);
+        };
+
+        // Half way, then all but a thousandth: tau ln 2 and tau ln 1000 (the set time, 0.03 % less).
+        const auto [rise, plateau] = crossings ({ 0.5, 0.999 }, true, 11.0 * tau);
+        EXPECT_NEAR (rise[0], tau * std::log (2.0), 0.02 * tau * std::log (2.0) + resolution) << "attack, half way";
+        EXPECT_NEAR (rise[1], tau * std::log (1000.0), 0.02 * tau * std::log (1000.0) + resolution) << "attack, all but a thousandth";
+        EXPECT_NEAR (20.0 * std::log10 (plateau), 0.0, 0.01) << "the level the attack reaches";
+
+        c.gate = 0.0f;
+        applyControls (h, c);
+        const auto [fall, tail] = crossings ({ 0.5, 0.001 }, false, 7.6 * tau);
+        EXPECT_NEAR (fall[0], tau * std::log (2.0), 0.02 * tau * std::log (2.0) + resolution) << "release, half way";
+        EXPECT_NEAR (fall[1], tau * std::log (1000.0), 0.02 * tau * std::log (1000.0) + resolution) << "release to -60 dB";
+        EXPECT_LT (tail, 0.001);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P (Rates, KernelHighRates, ::testing::Values (192000, 352800, 384000, 705600, 768000));

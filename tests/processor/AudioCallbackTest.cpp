@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <thread>
 
 using namespace processor_test;
 
@@ -237,20 +238,72 @@ TEST (AudioCallback, MonoBusGetsTheFirstOutput)
     }
 }
 
-TEST (AudioCallback, ReleaseThenGateOnFadesInFromSilence)
+// After a prepare, a release or PANIC the sound comes back at the chosen setting, faded in only by
+// the envelope (from silence, over about a thousand samples with the shortest attack). A twin that
+// plays the same setting on the same noise without the interruption gives the settled sound: no
+// 25 ms window of the first half second is more than 1 dB louder than the twin's, and once the
+// attack is over (from 100 ms on) none more than 1 dB quieter.
+TEST (AudioCallback, PrepareReleaseAndPanicComeBackAtTheChosenSound)
 {
-    PreparedProcessor prepared;
-    setParameter (prepared.p, "ATTACK", 0.0f);
-    renderSamples (prepared.p, 40, blockSize);
-    const auto before = renderBlock (prepared.p, 2, blockSize);
-    EXPECT_GT (rms (before.getReadPointer (0), 64), 0.01);
+    struct Setting { const char* name; float tone, lowOrder, highOrder; };
+    constexpr Setting settings[] = { { "Red, Low-Cut 2 kHz order 4", -6.0f, 4.0f, 0.0f },
+                                     { "Violet, High-Cut 2 kHz order 2", 6.0f, 0.0f, 2.0f } };
+    enum class Event { prepare, prepareFromAnotherRate, release, panic };
 
-    prepared.p.releaseResources();
-    const auto after = renderSamples (prepared.p, 4, blockSize);
+    for (double sampleRate : { 44100.0, 48000.0, 192000.0, 768000.0 })
+    {
+        const int rate = (int) sampleRate;
+        const int window = rate / 40;
+        const int blocks = rate / 2 / blockSize + 1;
 
-    // Envelope and gain smoother restart from zero, so the level rises over about a thousand samples.
-    EXPECT_LT (std::abs (after[0]), 1.0e-5f);
-    EXPECT_LT (rms (after.data(), 64), 0.1 * rms (after.data() + 1536, 64));
+        for (const auto& setting : settings)
+        {
+            for (auto event : { Event::prepare, Event::prepareFromAnotherRate, Event::release, Event::panic })
+            {
+                SCOPED_TRACE (testing::Message() << sampleRate << " Hz, " << setting.name << ", event " << (int) event);
+                CRVHissGardenAudioProcessor interrupted, twin;
+
+                for (auto* p : { &interrupted, &twin })
+                {
+                    setParameter (*p, "GATE", 1.0f);
+                    setParameter (*p, "TONE", setting.tone);
+                    setParameter (*p, "LOW_CUT_FREQ", 2000.0f);
+                    setParameter (*p, "LOW_CUT_ORDER", setting.lowOrder);
+                    setParameter (*p, "HIGH_CUT_FREQ", 2000.0f);
+                    setParameter (*p, "HIGH_CUT_ORDER", setting.highOrder);
+                }
+
+                interrupted.prepareToPlay (event == Event::prepareFromAnotherRate ? 96000.0 : sampleRate, blockSize);
+                twin.prepareToPlay (sampleRate, blockSize);
+
+                // The same number of blocks on both, so that both draw the same noise from here on.
+                renderSamples (interrupted, blocks / 2, blockSize);
+                renderSamples (twin, blocks / 2, blockSize);
+
+                if (event == Event::prepare || event == Event::prepareFromAnotherRate)
+                    interrupted.prepareToPlay (sampleRate, blockSize);
+                else if (event == Event::release)
+                    interrupted.releaseResources();
+                else
+                    std::thread ([&] { interrupted.releaseResources(); }).join(); // the panic button's thread
+
+                const auto after = renderSamples (interrupted, blocks, blockSize);
+                const auto settled = renderSamples (twin, blocks, blockSize);
+                const auto level = rms (settled.data(), (int) settled.size());
+
+                EXPECT_LT (std::abs (after[0]), 0.02 * level) << "the envelope starts from silence";
+
+                for (int w = 0; w < 20; ++w)
+                {
+                    const auto db = 20.0 * std::log10 (rms (after.data() + w * window, window) / rms (settled.data() + w * window, window));
+                    EXPECT_LE (db, 1.0) << "window at " << w * 25 << " ms";
+
+                    if (w >= 4)
+                        EXPECT_GE (db, -1.0) << "window at " << w * 25 << " ms";
+                }
+            }
+        }
+    }
 }
 
 TEST (AudioCallback, RePrepareAtAnotherRateSetsToneSmoothing)
@@ -388,7 +441,7 @@ TEST (AudioCallback, NonFiniteParameterValuesTakeTheDefault)
 }
 
 // Zero, negative, NaN, infinite or absurdly high rates: never NaN, never louder than at 48 kHz
-// (silence until a prepare with a usable rate), and the meter falls to 0.
+// (silence until a prepare with a usable rate), and the level and CPU meters fall to 0.
 TEST (AudioCallback, HostRatesOutOfRangeStaySilentUntilAUsablePrepare)
 {
     auto loudRed = [] (CRVHissGardenAudioProcessor& p)
@@ -415,8 +468,11 @@ TEST (AudioCallback, HostRatesOutOfRangeStaySilentUntilAUsablePrepare)
         p.prepareToPlay (48000.0, blockSize);
         renderSamples (p, 4, blockSize);
 
+        ASSERT_GT (p.cpuLoadPercent.load(), 0.0f);
         p.prepareToPlay (bad, blockSize);
+        EXPECT_EQ (p.cpuLoadPercent.load(), 0.0f) << bad << ": nothing renders, so the CPU meter reads 0";
         const auto samples = renderSamples (p, 40, blockSize);
+        EXPECT_EQ (p.cpuLoadPercent.load(), 0.0f) << bad;
 
         ASSERT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float x) { return std::isfinite (x); })) << bad;
         EXPECT_LE (rms (samples.data(), (int) samples.size()), levelAt48k) << bad;

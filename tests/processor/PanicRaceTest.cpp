@@ -57,10 +57,10 @@ TEST (PanicRace, ReleaseFromAnotherThreadWhileBlocksRender)
     EXPECT_TRUE (std::isfinite (meterSum));
     EXPECT_TRUE (std::isfinite (loadSum));
 
-    // The last request is honoured by the next block: it starts from silence again.
+    // The last request is honoured by the next block: its envelope starts from silence again.
     p.releaseResources();
     const auto block = renderBlock (p, 2, 128);
-    EXPECT_LT (std::abs (block.getSample (0, 0)), 1.0e-5f);
+    EXPECT_LT (std::abs (block.getSample (0, 0)), 0.05 * rms (block.getReadPointer (0) + 96, 32));
 }
 
 // A host may prepare from a thread of its own while the panic button resets the oversampler bank
