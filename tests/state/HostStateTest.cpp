@@ -104,11 +104,11 @@ TEST_F (HostState, EveryHeldValueRoundTripsExactly)
     auto& p = make();
     CRVHissGardenAudioProcessor other;
 
-    const auto heldValues = [] (juce::AudioProcessor& processor)
+    const auto heldValues = [] (juce::AudioProcessor& instance)
     {
         std::vector<float> values;
 
-        for (auto* parameter : processor.getParameters())
+        for (auto* parameter : instance.getParameters())
         {
             auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (parameter);
             values.push_back (ranged != nullptr ? ranged->get() : parameter->getValue());
