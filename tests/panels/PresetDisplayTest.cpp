@@ -185,9 +185,13 @@ TEST_F (PresetDisplayTest, EveryTextStaysBetweenTheArrows)
             });
 
             if (c.end == End::dots)
+            {
                 EXPECT_EQ (highAtTheEnd, 0) << "a letter where the dots should be";
+            }
             else if (c.end == End::mark)
+            {
                 EXPECT_GT (highAtTheEnd, 0) << "the \"*\" went missing";
+            }
         }
 
         editor->setBounds (usual);
