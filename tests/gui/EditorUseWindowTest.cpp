@@ -335,18 +335,39 @@ std::vector<SeenDialog> clickAndAnswerDialogs (ServerInput& input, juce::Compone
     return seen;
 }
 
+/** The editor on the screen and no preset folder, for Save As through the X server's keyboard. */
+class EditorUseSaveAs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.hasXTest()) << "no X server with XTest";
+        screen = std::make_unique<EditorOnScreen>();
+        folder.deleteRecursively();
+    }
+
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+    }
+
+    std::vector<SeenDialog> clickSaveAsAndAnswer (const std::vector<juce::String>& typed)
+    {
+        return clickAndAnswerDialogs (input, *screen->header().saveAsButton, typed);
+    }
+
+    juce::String currentPresetName() const { return screen->processor.presetManager->currentPresetName; }
+
+    ServerInput input;
+    std::unique_ptr<EditorOnScreen> screen;
+    const juce::File folder = CRVPresetManager::getPresetFolder ("HissGarden");
+};
+
 // Save As on a plain X server: the name field has the focus with the proposal selected, typing
 // replaces the proposal and Return saves under the typed name.
-TEST (EditorUse, SaveAsSavesTheTypedName)
+TEST_F (EditorUseSaveAs, SavesTheTypedName)
 {
-    ServerInput input;
-    ASSERT_TRUE (input.hasXTest()) << "no X server with XTest";
-    EditorOnScreen screen;
-    auto& presets = *screen.processor.presetManager;
-    const auto folder = CRVPresetManager::getPresetFolder ("HissGarden");
-    folder.deleteRecursively();
-
-    const auto seen = clickAndAnswerDialogs (input, *screen.header().saveAsButton, { "Bright Hiss", {} });
+    const auto seen = clickSaveAsAndAnswer ({ "Bright Hiss", {} });
 
     ASSERT_EQ (seen.size(), 2u);
     EXPECT_EQ (seen[0].title, "Save As...");
@@ -356,23 +377,14 @@ TEST (EditorUse, SaveAsSavesTheTypedName)
     EXPECT_EQ (seen[1].title, "Success");
     EXPECT_TRUE (folder.getChildFile ("Bright Hiss.crvhgpreset").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("Untitled.crvhgpreset").existsAsFile());
-    EXPECT_EQ (presets.currentPresetName, "Bright Hiss");
-
-    folder.deleteRecursively();
+    EXPECT_EQ (currentPresetName(), "Bright Hiss");
 }
 
 // A name that cannot be a file name: the notice says why, and the prompt comes back with what was
 // typed, focused and selected, so that typing the correction replaces it and Return saves.
-TEST (EditorUse, SaveAsRefusesASlashAndTakesTheCorrection)
+TEST_F (EditorUseSaveAs, RefusesASlashAndTakesTheCorrection)
 {
-    ServerInput input;
-    ASSERT_TRUE (input.hasXTest()) << "no X server with XTest";
-    EditorOnScreen screen;
-    auto& presets = *screen.processor.presetManager;
-    const auto folder = CRVPresetManager::getPresetFolder ("HissGarden");
-    folder.deleteRecursively();
-
-    const auto seen = clickAndAnswerDialogs (input, *screen.header().saveAsButton, { "Rock/Roll", {}, "Rock and Roll", {} });
+    const auto seen = clickSaveAsAndAnswer ({ "Rock/Roll", {}, "Rock and Roll", {} });
 
     ASSERT_EQ (seen.size(), 4u);
     EXPECT_EQ (seen[0].title, "Save As...");
@@ -384,7 +396,5 @@ TEST (EditorUse, SaveAsRefusesASlashAndTakesTheCorrection)
     EXPECT_EQ (seen[3].title, "Success");
     EXPECT_TRUE (folder.getChildFile ("Rock and Roll.crvhgpreset").existsAsFile());
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1);
-    EXPECT_EQ (presets.currentPresetName, "Rock and Roll");
-
-    folder.deleteRecursively();
+    EXPECT_EQ (currentPresetName(), "Rock and Roll");
 }
