@@ -31,37 +31,37 @@ CRVLabel::~CRVLabel()
     dismissMenuOf (getCurrentTextEditor());
 }
 
-void CRVLabel::dismissMenuOf (const juce::TextEditor* editor)
+void CRVLabel::dismissMenuOf (const juce::TextEditor* field)
 {
-    // The editor's Cut/Copy/Paste menu would stay on the screen after the editor has gone.
-    if (editor != nullptr && editor->isPopupMenuCurrentlyActive())
+    // The field's Cut/Copy/Paste menu would stay on the screen after the field has gone.
+    if (field != nullptr && field->isPopupMenuCurrentlyActive())
         juce::PopupMenu::dismissAllActiveMenus();
 }
 
-void CRVLabel::editorAboutToBeHidden (juce::TextEditor* editor)
+void CRVLabel::editorAboutToBeHidden (juce::TextEditor* field)
 {
-    dismissMenuOf (editor);
-    juce::Label::editorAboutToBeHidden (editor);
+    dismissMenuOf (field);
+    juce::Label::editorAboutToBeHidden (field);
 }
 
-void CRVLabel::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+void CRVLabel::textEditorEscapeKeyPressed (juce::TextEditor& field)
 {
     if (! isBeingEdited())
         return;
 
-    juce::Label::textEditorEscapeKeyPressed (editor);
+    juce::Label::textEditorEscapeKeyPressed (field);
 
     if (onEditorClosedWithoutValue != nullptr)
         onEditorClosedWithoutValue();
 }
 
-void CRVLabel::textEditorReturnKeyPressed (juce::TextEditor& editor)
+void CRVLabel::textEditorReturnKeyPressed (juce::TextEditor& field)
 {
     if (! isBeingEdited())
         return;
 
-    const auto unchanged = editor.getText() == getText();
-    juce::Label::textEditorReturnKeyPressed (editor);
+    const auto unchanged = field.getText() == getText();
+    juce::Label::textEditorReturnKeyPressed (field);
 
     if (unchanged && onEditorClosedWithoutValue != nullptr)
         onEditorClosedWithoutValue();

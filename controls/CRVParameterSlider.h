@@ -25,15 +25,15 @@ public:
 
 protected:
     /** Closes the editor without applying it, then runs onEditorClosedWithoutValue. */
-    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor& field) override;
     /** Applies the editor's text (Return, or the loss of the focus); when the text is the label's
         own, nothing is applied and onEditorClosedWithoutValue runs. */
-    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+    void textEditorReturnKeyPressed (juce::TextEditor& field) override;
     /** Closes the editor's menu along with the editor. */
-    void editorAboutToBeHidden (juce::TextEditor* editor) override;
+    void editorAboutToBeHidden (juce::TextEditor* field) override;
 
 private:
-    static void dismissMenuOf (const juce::TextEditor* editor);
+    static void dismissMenuOf (const juce::TextEditor* field);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVLabel)
 };

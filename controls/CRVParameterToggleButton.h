@@ -27,6 +27,8 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 
 protected:
+    // The framework's clicked (modifiers) calls this one.
+    using juce::Button::clicked;
     void clicked() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

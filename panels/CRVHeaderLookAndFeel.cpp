@@ -11,6 +11,20 @@ juce::Rectangle<int> textAreaBetweenArrows (int width, int height)
     const auto arrowEnd = juce::jmin (width, height) - height / 3;
     return juce::Rectangle<int> (width, height).reduced (juce::jlimit (0, width / 2, arrowEnd), 0);
 }
+
+/** Draws the box's text inside area (in the box's coordinates), on one line, and nowhere else. */
+void drawBoxText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, const juce::Font& font,
+                  juce::Justification justification, juce::Colour colour)
+{
+    if (area.isEmpty())
+        return;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area);
+    g.setColour (colour);
+    g.setFont (font);
+    g.drawText (CRVHeaderLookAndFeel::fitOnOneLine (text, font, (float) area.getWidth()), area, justification, false);
+}
 } // namespace
 
 CRVHeaderLookAndFeel::CRVHeaderLookAndFeel()
@@ -61,10 +75,62 @@ void CRVHeaderLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Labe
     label.setBounds (textAreaBetweenArrows (box.getWidth(), box.getHeight()));
     label.setFont (buttonFont.withHeight ((float) box.getHeight() * 0.5f));
     label.setJustificationType (juce::Justification::centred);
-    // One line at the computed size (the label's border leaves less than two lines of height): a
-    // name too long for it is cut short with an ellipsis rather than squeezed or wrapped.
+    // One line at the computed size: a name too long for it is cut short (drawLabel) rather than
+    // squeezed or wrapped.
     label.setBorderSize ({ 1, 5, 1, 5 });
     label.setMinimumHorizontalScale (1.0f);
+}
+
+void CRVHeaderLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
+{
+    // Where the label stands between the arrows, at the box's half-alpha text colour. (The
+    // framework's version draws at the box's own left edge, under the left arrow.)
+    drawBoxText (g, box.getTextWhenNothingSelected(), getLabelBorderSize (label).subtractedFrom (label.getBounds()),
+                 getLabelFont (label), label.getJustificationType(),
+                 box.findColour (juce::ComboBox::textColourId).withMultipliedAlpha (0.5f));
+}
+
+void CRVHeaderLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (dynamic_cast<juce::ComboBox*> (label.getParentComponent()) == nullptr || label.isBeingEdited())
+    {
+        juce::LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+
+    // The box's selected name, shortened the same way as the text shown when nothing is selected.
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    drawBoxText (g, label.getText(), getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()),
+                 getLabelFont (label), label.getJustificationType(),
+                 label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+    g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    g.drawRect (label.getLocalBounds());
+}
+
+juce::String CRVHeaderLookAndFeel::fitOnOneLine (const juce::String& text, const juce::Font& font, float width)
+{
+    if (font.getStringWidthFloat (text) <= width)
+        return text;
+
+    const juce::String mark (text.endsWithChar ('*') ? "*" : "");
+    const auto stem = text.dropLastCharacters (mark.length());
+    const auto shortened = [&] (int length) { return stem.substring (0, length).trimEnd() + "..." + mark; };
+
+    // The longest start that fits with the dots and the mark; none when even they do not fit.
+    int fits = 0, tooLong = stem.length();
+
+    while (tooLong - fits > 1)
+    {
+        const auto length = (fits + tooLong) / 2;
+
+        if (font.getStringWidthFloat (shortened (length)) <= width)
+            fits = length;
+        else
+            tooLong = length;
+    }
+
+    return shortened (fits);
 }
 
 juce::Font CRVHeaderLookAndFeel::getLabelFont (juce::Label& label)

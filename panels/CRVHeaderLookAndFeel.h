@@ -18,7 +18,14 @@ public:
     void drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box) override;
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label) override;
+    void drawLabel (juce::Graphics& g, juce::Label& label) override;
     juce::Font getLabelFont (juce::Label& label) override;
+
+    /** The preset box's text as it fits on one line of this width: the text itself when it fits,
+        otherwise its longest start followed by "...", and by the unsaved mark "*" when the text
+        ends with one, so that a shortened edited name still shows the mark. */
+    static juce::String fitOnOneLine (const juce::String& text, const juce::Font& font, float width);
 
     /** "Helvetica Neue", 12 points, bold. */
     juce::Font buttonFont { CRVFonts::createSystemFont ("Helvetica Neue", 12.0f, juce::Font::bold) };

@@ -19,6 +19,11 @@ CRVHissGardenAudioProcessorEditor::CRVHissGardenAudioProcessorEditor (CRVHissGar
 CRVHissGardenAudioProcessorEditor::~CRVHissGardenAudioProcessorEditor()
 {
     const auto buttonHeldHere = isHoldingAMouseButton();
+
+    // Hidden before anything goes: no paint reaches a panel while it is being destroyed, and
+    // nothing that goes asks the window system whether it is showing (a host may already have
+    // destroyed the window that holds the editor).
+    setVisible (false);
     mainPanel.reset();
 
     // The button that was held here comes up where the framework never hears of it; until it

@@ -8,7 +8,7 @@ bash scripts/install-deps.sh
 
 export CCACHE_BASEDIR="$(dirname "$PWD")"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target HissGarden_VST3 HissGarden_Standalone
+cmake --build build -j"${HISSGARDEN_JOBS:-$(nproc)}" --target HissGarden_VST3 HissGarden_Standalone
 
 artefacts=build/HissGarden_artefacts/Release
 mkdir -p "$HOME/.vst3"

@@ -6,7 +6,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs="$(nproc)"
+# Every core by default; HISSGARDEN_JOBS=<n> keeps the builds and the tests to n at a time (a
+# shared machine). The stages read it too.
+jobs="${HISSGARDEN_JOBS:-$(nproc)}"
+export HISSGARDEN_JOBS="$jobs"
 export CCACHE_BASEDIR="$(dirname "$PWD")"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

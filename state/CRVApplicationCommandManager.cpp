@@ -9,6 +9,21 @@
 namespace
 {
 constexpr int presetNameMaxLength = 32;
+
+void showNotice (const juce::String& title, const juce::String& message)
+{
+    CRVDialogRequest notice;
+    notice.title = title;
+    notice.message = message;
+    notice.icon = juce::MessageBoxIconType::NoIcon;
+    notice.buttons = { { "OK", 0, juce::KeyPress (juce::KeyPress::returnKey) } };
+    CRVDialogs::get().notify (notice);
+}
+
+juce::String failureMessage (const juce::String& operant)
+{
+    return juce::String ("Failed to <OPERANT> preset!").replaceFirstOccurrenceOf ("<OPERANT>", operant);
+}
 } // namespace
 
 CRVApplicationCommandManager::CRVApplicationCommandManager (CRVHissGardenAudioProcessor* p, juce::ComboBox* box)
@@ -92,7 +107,25 @@ void CRVApplicationCommandManager::saveAsPresetCallback()
 
     const juce::WeakReference<CRVApplicationCommandManager> self (this);
     juce::String name;
-    const auto answer = CRVDialogs::get().askName (prompt, name);
+    auto answer = CRVDialogs::get().askName (prompt, name);
+
+    // A name that cannot be a preset's file name: say why, then ask again with what was typed,
+    // so that the user can correct it.
+    while (self != nullptr && answer != 0)
+    {
+        const auto problem = CRVPresetManager::presetNameProblem (name);
+
+        if (problem.isEmpty())
+            break;
+
+        displayFailureWindow ("save", problem);
+
+        if (self == nullptr)
+            return;
+
+        prompt.fieldText = name;
+        answer = CRVDialogs::get().askName (prompt, name);
+    }
 
     if (self == nullptr)
         return;
@@ -164,23 +197,16 @@ void CRVApplicationCommandManager::reselectCurrentPreset()
     controllerManager->reselectCurrentPreset (*presetBox, *presetManager);
 }
 
+void CRVApplicationCommandManager::displayFailureWindow (const juce::String& operant, const juce::String& reason)
+{
+    showNotice ("Failure", failureMessage (operant) + "\n" + reason);
+}
+
 void CRVApplicationCommandManager::displaySuccessWindow (bool success, juce::String operant)
 {
-    CRVDialogRequest notice;
-    notice.icon = juce::MessageBoxIconType::NoIcon;
-    notice.buttons = { { "OK", 0, juce::KeyPress (juce::KeyPress::returnKey) } };
-
     if (success)
-    {
-        notice.title = "Success";
-        notice.message = juce::String ("Preset <OPERANT> successfully!")
-                             .replaceFirstOccurrenceOf ("<OPERANT>", operant + (operant.endsWith ("e") ? "d" : "ed"));
-    }
+        showNotice ("Success", juce::String ("Preset <OPERANT> successfully!")
+                                   .replaceFirstOccurrenceOf ("<OPERANT>", operant + (operant.endsWith ("e") ? "d" : "ed")));
     else
-    {
-        notice.title = "Failure";
-        notice.message = juce::String ("Failed to <OPERANT> preset!").replaceFirstOccurrenceOf ("<OPERANT>", operant);
-    }
-
-    CRVDialogs::get().notify (notice);
+        showNotice ("Failure", failureMessage (operant));
 }

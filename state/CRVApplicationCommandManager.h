@@ -28,7 +28,8 @@ public:
         unsaved and a "Failure" notice appears when nothing could be written. */
     void savePresetCallback();
 
-    /** Asks for a name (and before overwriting a listed preset) and saves under it. */
+    /** Asks for a name (and before overwriting a listed preset) and saves under it; a name that
+        cannot be a file name is refused with the reason, and the name is asked for again. */
     void saveAsPresetCallback();
 
     /** Refills the box from the preset list and re-selects the current preset without a change
@@ -41,6 +42,9 @@ public:
 
     /** Shows "Success" or "Failure" for an operation such as "save", "import" or "export". */
     static void displaySuccessWindow (bool success, juce::String operant);
+
+    /** Shows "Failure" for an operation, with the reason below the usual message. */
+    static void displayFailureWindow (const juce::String& operant, const juce::String& reason);
 
     /** The name that Save As proposes: the current name, with "_copy" while it is unedited. */
     static juce::String proposedName (const CRVPresetManager& presets);

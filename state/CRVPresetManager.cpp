@@ -131,7 +131,7 @@ bool CRVPresetManager::savePreset()
 
 bool CRVPresetManager::saveAsPreset (juce::String name)
 {
-    if (! isUsablePresetName (name))
+    if (presetNameProblem (name).isNotEmpty())
         return false;
 
     const juce::File folder (presetFolderPath);
@@ -424,10 +424,21 @@ juce::File CRVPresetManager::freeSiblingFile (const juce::File& target, const ju
     return file;
 }
 
-bool CRVPresetManager::isUsablePresetName (const juce::String& name)
+juce::String CRVPresetManager::presetNameProblem (const juce::String& name)
 {
-    return name.isNotEmpty() && name != "." && name != ".."
-        && ! name.containsAnyOf ("/\\");
+    if (name.isEmpty())
+        return "A preset needs a name.";
+
+    if (name == "." || name == "..")
+        return "A preset cannot be named \".\" or \"..\".";
+
+    if (name.containsAnyOf ("/\\"))
+        return "A preset name cannot contain \"/\" or \"\\\".";
+
+    if ((int) name.getNumBytesAsUTF8() > maxPresetNameBytes)
+        return "The name is too long for a file name.";
+
+    return {};
 }
 
 int CRVPresetManager::getFileIdentifier (const juce::File& file)

@@ -166,8 +166,9 @@ public:
     /** The suffix of the copy that SAVE keeps beside a preset until its new content is verified. */
     static constexpr const char* backupSuffix = ".backup";
 
-    /** Whether Save As may use this name: not empty, "." or "..", and without path separators. */
-    static bool isUsablePresetName (const juce::String& name);
+    /** Why Save As may not use this name, in words for the user: it is empty, "." or "..", holds
+        a path separator, or is too long for a file name with the extension. Empty when usable. */
+    static juce::String presetNameProblem (const juce::String& name);
 
     /** The program element of a preset document ("crv" with a second child element), or null. */
     static const juce::XmlElement* findProgram (const juce::XmlElement* document);

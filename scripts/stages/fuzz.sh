@@ -11,7 +11,7 @@ if ! command -v clang++-14 >/dev/null 2>&1; then
     exit 0
 fi
 
-jobs="$(nproc)"
+jobs="${HISSGARDEN_JOBS:-$(nproc)}"
 seconds="${HISSGARDEN_FUZZ_SECONDS:-60}"
 large_seconds="${HISSGARDEN_FUZZ_LARGE_SECONDS:-60}"
 cap=1048576

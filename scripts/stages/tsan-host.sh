@@ -7,7 +7,7 @@ cd "$(dirname "$0")/../.."
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$PWD")}"
 
 cmake -S tests/host/tsan -B build/tsan-host -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/tsan-host -j"$(nproc)"
+cmake --build build/tsan-host -j"${HISSGARDEN_JOBS:-$(nproc)}"
 
 # Address-space randomisation can collide with the sanitizer's fixed shadow mapping: run without it.
 run=()

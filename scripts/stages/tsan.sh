@@ -6,7 +6,7 @@ cd "$(dirname "$0")/../.."
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$PWD")}"
 
 cmake -S tests/processor/tsan -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/tsan -j"$(nproc)"
+cmake --build build/tsan -j"${HISSGARDEN_JOBS:-$(nproc)}"
 
 # Address-space randomisation can collide with the sanitizer's fixed shadow mapping: run without it.
 run=()

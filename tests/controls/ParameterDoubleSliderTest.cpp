@@ -190,7 +190,9 @@ TEST_F (ParameterControlTest, RightClickOnALabelOpensThatSidesSlopeMenu)
         EXPECT_EQ (band.menuOrder, c.order) << "the order the menu remembers";
 
         if (c.items.isNotEmpty())
+        {
             EXPECT_EQ (band.shownItems(), c.items);
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 // The editor used as a person uses it, through the X server's own pointer and keyboard (XTest)
 // on a plain X server without a window manager: nothing but the product gives a window the focus.
@@ -222,84 +223,86 @@ TEST (EditorUse, TypedValuesReachTheirParameters)
     }
 }
 
-// Save As on a plain X server: the name field has the focus with the proposal selected, typing
-// replaces the proposal and Return saves under the typed name.
-TEST (EditorUse, SaveAsSavesTheTypedName)
+/** A modal dialog as the user met it: its title and, for a name prompt, its field. */
+struct SeenDialog
 {
-    ServerInput input;
-    ASSERT_TRUE (input.hasXTest()) << "no X server with XTest";
-    EditorOnScreen screen;
-    auto& presets = *screen.processor.presetManager;
-    const auto folder = CRVPresetManager::getPresetFolder ("HissGarden");
-    folder.deleteRecursively();
+    juce::String title, fieldText;
+    bool fieldFocused = false, fieldSelected = false;
+};
+
+/** Clicks the button, then answers the modal dialogs that follow, in order, as a person at the
+    keyboard: for each, types its text (nothing for a notice) and presses Return. Returns what
+    each dialog showed when the person met it. */
+std::vector<SeenDialog> clickAndAnswerDialogs (ServerInput& input, juce::Component& button, const std::vector<juce::String>& typed)
+{
+    std::vector<SeenDialog> seen;
+    std::atomic<int> ready { -1 }, gone { 0 };
+    std::atomic<bool> done { false };
+    juce::Component::SafePointer<juce::Component> current;
+    bool tracking = false;
 
     // The message thread watches the dialogs; a thread stands for the user at the keyboard.
-    enum Stage { waiting, prompt, notice, finished };
-    std::atomic<int> stage { waiting };
-    bool promptSeen = false, fieldFocused = false, proposalSelected = false;
-    juce::String proposal, noticeTitle;
-
     std::function<void()> watch = [&]
     {
         auto* modal = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
 
-        if (modal != nullptr && modal->getName() == "Save As..." && ! promptSeen)
+        if (tracking && current == nullptr)
         {
-            auto* field = modal->getTextEditor ("presetName");
+            tracking = false;
+            ++gone;
+        }
 
-            if (field != nullptr && modal->isShowing())
+        if (modal != nullptr && modal != current.getComponent() && modal->isShowing() && ! tracking
+            && seen.size() < typed.size())
+        {
+            current = modal;
+            tracking = true;
+
+            // Given time to arrive, as a person would take before typing.
+            juce::Timer::callAfterDelay (400, [&, window = juce::Component::SafePointer<juce::AlertWindow> (modal)]
             {
-                promptSeen = true;
+                if (window == nullptr)
+                    return;
 
-                // Given time to arrive, as a person would take before typing.
-                juce::Timer::callAfterDelay (400, [&, field = juce::Component::SafePointer<juce::TextEditor> (field)]
+                SeenDialog dialog;
+                dialog.title = window->getName();
+
+                if (auto* field = window->getTextEditor ("presetName"))
                 {
-                    if (field == nullptr)
-                        return;
+                    dialog.fieldText = field->getText();
+                    dialog.fieldFocused = field->hasKeyboardFocus (false);
+                    dialog.fieldSelected = field->getHighlightedRegion() == juce::Range<int> (0, dialog.fieldText.length());
+                }
 
-                    proposal = field->getText();
-                    fieldFocused = field->hasKeyboardFocus (false);
-                    proposalSelected = field->getHighlightedRegion() == juce::Range<int> (0, proposal.length());
-                    stage = prompt;
-                });
-            }
+                seen.push_back (dialog);
+                ready = (int) seen.size() - 1;
+            });
         }
-        else if (modal != nullptr && (modal->getName() == "Success" || modal->getName() == "Failure") && stage != notice)
+        else if (modal == nullptr && gone == (int) typed.size())
         {
-            noticeTitle = modal->getName();
-            stage = notice;
-        }
-        else if (modal == nullptr && stage == notice)
-        {
-            stage = finished;
+            done = true;
         }
 
-        if (stage != finished)
+        if (! done)
             juce::Timer::callAfterDelay (30, watch);
     };
 
     std::thread user ([&]
     {
         ServerInput keyboard;
-        const auto until = [&stage] (int wanted)
+
+        for (int i = 0; i < (int) typed.size(); ++i)
         {
-            for (int i = 0; i < 300 && stage != wanted; ++i)
+            for (int wait = 0; wait < 300 && ready < i && ! done; ++wait)
                 std::this_thread::sleep_for (std::chrono::milliseconds (20));
-            return stage == wanted;
-        };
 
-        if (until (prompt))
-        {
-            keyboard.type ("Bright Hiss");
-            keyboard.key (XK_Return);
-        }
+            if (ready < i)
+                return;
 
-        if (until (notice))
-        {
-            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            keyboard.type (typed[(size_t) i]);
 
-            // The notice closes with Return; a stuck one is closed for the test to end.
-            for (int i = 0; i < 10 && stage == notice; ++i)
+            // Return until the dialog goes; a window that did not have the keyboard yet gets it again.
+            for (int attempt = 0; attempt < 10 && gone <= i && ! done; ++attempt)
             {
                 keyboard.key (XK_Return);
                 std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -307,17 +310,16 @@ TEST (EditorUse, SaveAsSavesTheTypedName)
         }
     });
 
-    // The user clicks SAVE AS; the pointer stays on the button, over the editor's window.
-    auto& saveAs = *screen.header().saveAsButton;
-    input.moveTo (EditorOnScreen::onScreen (saveAs, saveAs.getLocalBounds().getCentre()));
+    // The pointer stays on the button, over the editor's window.
+    input.moveTo (EditorOnScreen::onScreen (button, button.getLocalBounds().getCentre()));
     runMessageLoopFor (100);
     juce::Timer::callAfterDelay (30, watch);
     input.button (leftButton, true);
     input.button (leftButton, false);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
 
-    while (stage != finished && juce::Time::getMillisecondCounter() < deadline)
+    while (! done && juce::Time::getMillisecondCounter() < deadline)
     {
         runMessageLoopFor (100);
 
@@ -327,17 +329,72 @@ TEST (EditorUse, SaveAsSavesTheTypedName)
                 modal->exitModalState (0);
     }
 
-    stage = finished;
+    done = true;
     user.join();
     runMessageLoopFor (100);
+    return seen;
+}
 
-    EXPECT_EQ (proposal, "Untitled");
-    EXPECT_TRUE (fieldFocused) << "the name field has no keyboard focus";
-    EXPECT_TRUE (proposalSelected) << "the proposed name is not selected";
-    EXPECT_EQ (noticeTitle, "Success");
+/** The editor on the screen and no preset folder, for Save As through the X server's keyboard. */
+class EditorUseSaveAs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.hasXTest()) << "no X server with XTest";
+        screen = std::make_unique<EditorOnScreen>();
+        folder.deleteRecursively();
+    }
+
+    void TearDown() override
+    {
+        folder.deleteRecursively();
+    }
+
+    std::vector<SeenDialog> clickSaveAsAndAnswer (const std::vector<juce::String>& typed)
+    {
+        return clickAndAnswerDialogs (input, *screen->header().saveAsButton, typed);
+    }
+
+    juce::String currentPresetName() const { return screen->processor.presetManager->currentPresetName; }
+
+    ServerInput input;
+    std::unique_ptr<EditorOnScreen> screen;
+    const juce::File folder = CRVPresetManager::getPresetFolder ("HissGarden");
+};
+
+// Save As on a plain X server: the name field has the focus with the proposal selected, typing
+// replaces the proposal and Return saves under the typed name.
+TEST_F (EditorUseSaveAs, SavesTheTypedName)
+{
+    const auto seen = clickSaveAsAndAnswer ({ "Bright Hiss", {} });
+
+    ASSERT_EQ (seen.size(), 2u);
+    EXPECT_EQ (seen[0].title, "Save As...");
+    EXPECT_EQ (seen[0].fieldText, "Untitled");
+    EXPECT_TRUE (seen[0].fieldFocused) << "the name field has no keyboard focus";
+    EXPECT_TRUE (seen[0].fieldSelected) << "the proposed name is not selected";
+    EXPECT_EQ (seen[1].title, "Success");
     EXPECT_TRUE (folder.getChildFile ("Bright Hiss.crvhgpreset").existsAsFile());
     EXPECT_FALSE (folder.getChildFile ("Untitled.crvhgpreset").existsAsFile());
-    EXPECT_EQ (presets.currentPresetName, "Bright Hiss");
+    EXPECT_EQ (currentPresetName(), "Bright Hiss");
+}
 
-    folder.deleteRecursively();
+// A name that cannot be a file name: the notice says why, and the prompt comes back with what was
+// typed, focused and selected, so that typing the correction replaces it and Return saves.
+TEST_F (EditorUseSaveAs, RefusesASlashAndTakesTheCorrection)
+{
+    const auto seen = clickSaveAsAndAnswer ({ "Rock/Roll", {}, "Rock and Roll", {} });
+
+    ASSERT_EQ (seen.size(), 4u);
+    EXPECT_EQ (seen[0].title, "Save As...");
+    EXPECT_EQ (seen[1].title, "Failure");
+    EXPECT_EQ (seen[2].title, "Save As...");
+    EXPECT_EQ (seen[2].fieldText, "Rock/Roll");
+    EXPECT_TRUE (seen[2].fieldFocused) << "the name field has no keyboard focus";
+    EXPECT_TRUE (seen[2].fieldSelected) << "the refused name is not selected";
+    EXPECT_EQ (seen[3].title, "Success");
+    EXPECT_TRUE (folder.getChildFile ("Rock and Roll.crvhgpreset").existsAsFile());
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 1);
+    EXPECT_EQ (currentPresetName(), "Rock and Roll");
 }

@@ -210,7 +210,9 @@ TEST (MenuOwnerWindow, ClosingTheEditorClosesAnOpenPresetOrSlopeMenu)
             judged = true;
 
             if (owner != presetBox)
+            {
                 EXPECT_EQ (band.menuOrder, owner == lowLabel ? 1 : 3) << "the menu of the label's side";
+            }
 
             window.close();
             EXPECT_EQ (numModalComponents(), 0) << "the menu outlived the editor";

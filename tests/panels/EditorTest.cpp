@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 /** Opens an editor the way a host does and closes it again, as no host owns it here. */
@@ -248,4 +250,52 @@ TEST (Editor, TinySizesLayOutAndPaintSafely)
 
         snapshot::render (*editor);
     }
+}
+
+// A window may be painted while the editor in it is being destroyed (a host that destroyed its
+// window before removing the editor paints on its way out): at each moment a component of the
+// editor goes, a paint of the window reaches none of the editor's panels.
+TEST (Editor, APaintWhileTheEditorIsDestroyedReachesNoPanel)
+{
+    CRVHissGardenAudioProcessor processor;
+    juce::Component window;
+    window.setSize (CRVHissGardenAudioProcessorEditor::defaultWidth, CRVHissGardenAudioProcessorEditor::defaultHeight);
+
+    auto* editor = dynamic_cast<CRVHissGardenAudioProcessorEditor*> (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    window.addAndMakeVisible (editor);
+
+    struct PaintWhenDeleted : juce::ComponentListener
+    {
+        explicit PaintWhenDeleted (juce::Component& w) : window (w) {}
+
+        void componentBeingDeleted (juce::Component& component) override
+        {
+            component.removeComponentListener (this);
+            snapshot::render (window);
+            ++paints;
+        }
+
+        juce::Component& window;
+        int paints = 0;
+    } painter (window);
+
+    std::function<void (juce::Component&)> watch = [&] (juce::Component& c)
+    {
+        c.addComponentListener (&painter);
+
+        for (auto* child : c.getChildren())
+            watch (*child);
+    };
+
+    watch (*editor->getMainPanel());
+    const auto watched = painter.paints;
+    ASSERT_EQ (watched, 0);
+
+    processor.editorBeingDeleted (editor);
+    delete editor;
+
+    // Each panel, section, control and label painted the window once as it went.
+    EXPECT_GT (painter.paints, 50);
+    EXPECT_EQ (window.getNumChildComponents(), 0);
 }

@@ -1,10 +1,12 @@
 #include "controls/CRVArrowButton.h"
+#include "controls/CRVEditorTables.h"
 #include "panels/PluginEditor.h"
 #include "support/FileSizeLimit.h"
 #include "support/HeaderTestFixture.h"
 #include "support/SnapshotSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using Kind = ScriptedDialogs::Kind;
@@ -83,17 +85,17 @@ TEST_F (PresetDisplayTest, LoadIsOneNamedStepThatRecordsTheIdentity)
     EXPECT_EQ (identityID(), 0);
 }
 
-// The name as drawn: at the size the layout gives the box, on one line between the arrows, cut
-// short with an ellipsis, at the smallest, the default and the largest editor size.
-TEST_F (PresetDisplayTest, LongNamesStayBetweenTheArrows)
+// Every text the box shows, as drawn: a selected name at full alpha, and the text shown when
+// nothing is selected ("Untitled*", or an edited preset's name with "*") at half alpha. Each lies
+// between the arrows, on one line at the size the layout gives the box, at the smallest, the
+// default and the largest editor size; a long name is cut short, and an edited one keeps its "*".
+TEST_F (PresetDisplayTest, EveryTextStaysBetweenTheArrows)
 {
-    const juce::String name ("Gentle Brown Hiss Night Layer 42");
-    ASSERT_EQ (name.length(), 32);
-    writePreset (name);
+    const juce::String longName ("Gentle Brown Hiss Night Layer 42");
+    ASSERT_EQ (longName.length(), 32);
+    writePreset (longName);
+    writePreset ("Pads");
     openEditor();
-    display().updatePreset (presets().getPresetIndex (name));
-    runMessageLoop();
-    ASSERT_EQ (box().getText(), name);
 
     editor->setBoundsConstrained ({ 0, 0, 1, 1 });
     const auto smallest = editor->getBounds();
@@ -104,46 +106,95 @@ TEST_F (PresetDisplayTest, LongNamesStayBetweenTheArrows)
     ASSERT_LT (smallest.getWidth(), usual.getWidth());
     ASSERT_GT (largest.getWidth(), usual.getWidth());
 
-    for (const auto bounds : { smallest, usual, largest })
+    enum class End { any, dots, mark };
+
+    struct Case
     {
-        editor->setBounds (bounds);
-        const auto size = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
-        SCOPED_TRACE (size);
+        const char* state;
+        std::function<void()> arrange;
+        juce::String shown;  // the selected name, or the text shown when nothing is selected
+        bool selected;
+        End end;             // how a text that is cut short at every size ends
+    };
 
-        snapshot::writePng (snapshot::render (display()), "preset-display-" + size);
-        const auto image = snapshot::render (box());
-        const auto fontHeight = (float) box().getHeight() * 0.5f;
+    const Case cases[] = {
+        { "new instance", [] {}, "Untitled*", false, End::any },
+        { "short name", [&] { display().updatePreset (presets().getPresetIndex ("Pads")); }, "Pads", true, End::any },
+        { "short name edited", [&] { editParameter ("GAIN", 6.0f); }, "Pads*", false, End::any },
+        { "long name", [&] { display().updatePreset (presets().getPresetIndex (longName)); }, longName, true, End::dots },
+        { "long name edited", [&] { editParameter ("GAIN", 5.0f); }, longName + "*", false, End::mark },
+        { "after INIT", [&] { commands().newPresetCallback(); }, "Untitled*", false, End::any },
+    };
 
-        // White text on the box's dark fill.
-        std::vector<juce::Point<int>> inkPixels;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.state);
+        c.arrange();
+        runMessageLoop();
+        ASSERT_EQ (box().getSelectedItemIndex() != -1, c.selected);
+        ASSERT_EQ (c.selected ? box().getText() : box().getTextWhenNothingSelected(), c.shown);
 
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getBrightness() > 0.6f)
-                    inkPixels.push_back ({ x, y });
-
-        ASSERT_FALSE (inkPixels.empty());
-        juce::Rectangle<int> ink (inkPixels.front().x, inkPixels.front().y, 1, 1);
-
-        for (auto p : inkPixels)
-            ink = ink.getUnion ({ p.x, p.y, 1, 1 });
-
-        const auto prev = display().prevPresetButton->getBounds();
-        const auto next = display().nextPresetButton->getBounds();
-        EXPECT_GE (ink.getX(), prev.getRight()) << "text under the left arrow";
-        EXPECT_LE (ink.getRight(), next.getX()) << "text under the right arrow";
-
-        // One line of the computed size: capitals to descenders, not two lines, nor a fixed small font.
-        EXPECT_GE ((float) ink.getHeight(), fontHeight * 0.6f);
-        EXPECT_LE ((float) ink.getHeight(), fontHeight * 1.2f);
-
-        // It ends in dots sitting on the line, not in a letter cut off at the edge.
-        const auto dotsFrom = ink.getRight() - juce::roundToInt (fontHeight * 0.5f);
-        const auto lettersAtTheEnd = std::count_if (inkPixels.begin(), inkPixels.end(), [&] (auto p)
+        for (const auto bounds : { smallest, usual, largest })
         {
-            return p.x >= dotsFrom && p.y <= ink.getY() + ink.getHeight() / 2;
-        });
-        EXPECT_EQ (lettersAtTheEnd, 0) << "a letter where the ellipsis should be";
+            editor->setBounds (bounds);
+            const auto size = juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+            SCOPED_TRACE (size);
+            snapshot::writePng (snapshot::render (display()), "preset-display-" + juce::String (c.state).replace (" ", "-") + "-" + size);
+
+            // The box on an opaque ground, as the header shows it; the ground is read beside the
+            // text, under where the left arrow stands (the arrows are not part of the box).
+            juce::Image image (juce::Image::RGB, box().getWidth(), box().getHeight(), true);
+            {
+                juce::Graphics g (image);
+                g.fillAll (HEADER_COLOUR);
+                box().paintEntireComponent (g, true);
+            }
+
+            const auto ground = image.getPixelAt (3, image.getHeight() / 2).getBrightness();
+            const auto fontHeight = (float) box().getHeight() * 0.5f;
+
+            // Text at half alpha stands out from the ground by far more than this.
+            std::vector<juce::Point<int>> inkPixels;
+
+            for (int y = 2; y < image.getHeight() - 2; ++y)
+                for (int x = 2; x < image.getWidth() - 2; ++x)
+                    if (image.getPixelAt (x, y).getBrightness() > ground + 0.15f)
+                        inkPixels.push_back ({ x, y });
+
+            ASSERT_FALSE (inkPixels.empty());
+            juce::Rectangle<int> ink (inkPixels.front().x, inkPixels.front().y, 1, 1);
+
+            for (auto p : inkPixels)
+                ink = ink.getUnion ({ p.x, p.y, 1, 1 });
+
+            const auto prev = display().prevPresetButton->getBounds();
+            const auto next = display().nextPresetButton->getBounds();
+            EXPECT_GE (ink.getX(), prev.getRight()) << "text under the left arrow";
+            EXPECT_LE (ink.getRight(), next.getX()) << "text under the right arrow";
+
+            // One line of the computed size: not two lines, nor a fixed small font.
+            EXPECT_GE ((float) ink.getHeight(), fontHeight * 0.5f);
+            EXPECT_LE ((float) ink.getHeight(), fontHeight * 1.2f);
+
+            // The end of a text cut short: dots sitting on the line, or the "*" standing high
+            // after them; never a letter cut off at the edge, nor dots that took the "*".
+            const auto endFrom = ink.getRight() - juce::roundToInt (fontHeight * 0.3f);
+            const auto highAtTheEnd = std::count_if (inkPixels.begin(), inkPixels.end(), [&] (auto p)
+            {
+                return p.x >= endFrom && p.y <= ink.getY() + ink.getHeight() / 3;
+            });
+
+            if (c.end == End::dots)
+            {
+                EXPECT_EQ (highAtTheEnd, 0) << "a letter where the dots should be";
+            }
+            else if (c.end == End::mark)
+            {
+                EXPECT_GT (highAtTheEnd, 0) << "the \"*\" went missing";
+            }
+        }
+
+        editor->setBounds (usual);
     }
 }
 

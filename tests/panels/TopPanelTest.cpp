@@ -430,3 +430,60 @@ TEST (HeaderLookAndFeel, ButtonBoxesAndPresetBox)
     EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), SILKSCREEN_COLOUR);
     box.setLookAndFeel (nullptr);
 }
+
+// A name that does not fit is cut at its end and gets "..."; an edited name keeps its "*" after
+// them. What is returned always fits, unless not even the dots do.
+TEST (HeaderLookAndFeel, TextsThatDoNotFitKeepTheUnsavedMark)
+{
+    const juce::Font font (20.0f);
+    const juce::String longName ("Gentle Brown Hiss Night Layer 42");
+    const auto widthOf = [&font] (const juce::String& s) { return font.getStringWidthFloat (s); };
+
+    struct Case
+    {
+        juce::String text;
+        float width;
+        juce::String expected; // empty: shortened, checked by the rules below
+    };
+
+    const Case cases[] = {
+        { "Pads", 200.0f, "Pads" },
+        { "Pads*", 200.0f, "Pads*" },
+        { "Untitled*", widthOf ("Untitled*"), "Untitled*" },
+        { longName, 120.0f, {} },
+        { longName + "*", 120.0f, {} },
+        { longName + "*", widthOf (longName + "*") - 0.5f, {} },
+        { "A          B*", widthOf ("A...*") + 1.0f, "A...*" },   // no blanks before the dots
+        { longName, 0.0f, "..." },
+        { longName + "*", 0.0f, "...*" },
+        { "***", widthOf ("***") - 0.5f, "...*" },                 // only the last one is the mark
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text + " in " + juce::String (c.width));
+        const auto shown = CRVHeaderLookAndFeel::fitOnOneLine (c.text, font, c.width);
+
+        if (c.expected.isNotEmpty())
+        {
+            EXPECT_EQ (shown, c.expected);
+            continue;
+        }
+
+        const auto edited = c.text.endsWithChar ('*');
+        const auto stem = shown.dropLastCharacters (edited ? 4 : 3);
+        EXPECT_TRUE (shown.endsWith (edited ? "...*" : "...")) << shown;
+        EXPECT_TRUE (stem.isNotEmpty()) << shown;
+        EXPECT_TRUE (c.text.startsWith (stem)) << shown;
+        EXPECT_LE (widthOf (shown), c.width) << shown;
+
+        // The longest start that fits: the next one (blanks are dropped before the dots) would not.
+        auto next = stem.length() + 1;
+
+        while (c.text[next - 1] == ' ')
+            ++next;
+
+        const auto longer = c.text.substring (0, next) + (edited ? "...*" : "...");
+        EXPECT_GT (widthOf (longer), c.width) << shown;
+    }
+}

@@ -264,7 +264,9 @@ TEST_F (ApplicationCommandManagerTest, SaveAsMakesTheNewPresetCurrentAtOnce)
     EXPECT_FLOAT_EQ (valueOf ("GAIN"), 7.0f);
 }
 
-TEST_F (ApplicationCommandManagerTest, SaveAsRefusesUnusableNames)
+// A name that cannot be a preset's file name is refused with the reason, and the prompt comes
+// back holding what was typed, so that the user can correct it. Nothing is written until then.
+TEST_F (ApplicationCommandManagerTest, SaveAsSaysWhyANameIsRefusedAndAsksAgain)
 {
     writePreset ("Pads");
     openEditor();
@@ -272,26 +274,58 @@ TEST_F (ApplicationCommandManagerTest, SaveAsRefusesUnusableNames)
     editParameter ("GAIN", 6.0f);
     const auto filesBefore = presetFolder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
 
-    for (const auto* name : { "", "a/b", "../outside", "a\\b" })
+    const juce::String separators ("A preset name cannot contain \"/\" or \"\\\".");
+    const juce::String dots ("A preset cannot be named \".\" or \"..\".");
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "Rock/Roll", separators }, { "../outside", separators }, { "a\\b", separators },
+        { "", "A preset needs a name." }, { ".", dots }, { "..", dots },
+    };
+
+    for (const auto& [name, reason] : cases)
     {
         SCOPED_TRACE (name);
         dialogs.shown.clear();
-        dialogs.typeName (name);
+        dialogs.typeName (name); // the prompt that comes back is dismissed
 
         commands().saveAsPresetCallback();
         runMessageLoop();
 
-        const auto notices = dialogs.ofKind (Kind::notice);
-        ASSERT_EQ (notices.size(), 1u);
-        EXPECT_EQ (notices[0].dialog.title, "Failure");
-        EXPECT_EQ (notices[0].dialog.message, "Failed to save preset!");
+        ASSERT_EQ (dialogs.shown.size(), 3u);
+        EXPECT_EQ (dialogs.shown[0].kind, Kind::name);
+        EXPECT_EQ (dialogs.shown[1].kind, Kind::notice);
+        EXPECT_EQ (dialogs.shown[1].dialog.title, "Failure");
+        EXPECT_EQ (dialogs.shown[1].dialog.message, "Failed to save preset!\n" + reason);
+        EXPECT_EQ (dialogs.shown[2].kind, Kind::name);
+        EXPECT_EQ (dialogs.shown[2].dialog.title, "Save As...");
+        EXPECT_EQ (dialogs.shown[2].dialog.fieldText, name);
+
         EXPECT_TRUE (saveEnabled());
         EXPECT_TRUE (registry().hasUnsavedChanges);
         EXPECT_FLOAT_EQ (valueOf ("GAIN"), 6.0f);
+        EXPECT_EQ (presets().currentPresetName, "Pads");
     }
 
     EXPECT_EQ (presetFolder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), filesBefore);
     EXPECT_FALSE (presetFolder.getParentDirectory().getChildFile ("outside.crvhgpreset").exists());
+
+    // Corrected in the prompt that came back, twice: saved under the name finally given.
+    dialogs.shown.clear();
+    dialogs.typeName ("Rock/Roll").typeName ("Rock\\Roll").typeName ("Rock & Roll");
+    commands().saveAsPresetCallback();
+    runMessageLoop();
+
+    const auto prompts = dialogs.ofKind (Kind::name);
+    ASSERT_EQ (prompts.size(), 3u);
+    EXPECT_EQ (prompts[1].dialog.fieldText, "Rock/Roll");
+    EXPECT_EQ (prompts[2].dialog.fieldText, "Rock\\Roll");
+
+    const auto notices = dialogs.ofKind (Kind::notice);
+    ASSERT_EQ (notices.size(), 3u);
+    EXPECT_EQ (notices[2].dialog.title, "Success");
+    EXPECT_TRUE (presetFolder.getChildFile ("Rock & Roll.crvhgpreset").existsAsFile());
+    EXPECT_EQ (presets().currentPresetName, "Rock & Roll");
+    EXPECT_FALSE (registry().hasUnsavedChanges);
 }
 
 TEST_F (ApplicationCommandManagerTest, CancelKeepsUnsavedEdits)

@@ -41,8 +41,12 @@ void* operator new (size_t size)
     throw std::bad_alloc();
 }
 
+// The replacement operator new above allocates with malloc, which GCC cannot see from here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete (void* p, size_t) noexcept { std::free (p); }
+#pragma GCC diagnostic pop
 
 //==============================================================================
 namespace

@@ -158,6 +158,20 @@ TEST_F (PresetManager, SaveAsRefusesNamesThatLeaveTheFolder)
 
     EXPECT_EQ (namesIn (productFolder(), true), juce::StringArray { "presets" });
 
+    // Every refused name comes with a reason for the user; one byte past the longest file name
+    // is refused before anything is tried.
+    for (const juce::String name : { "", ".", "..", "a/b", "a\\b" })
+        EXPECT_TRUE (CRVPresetManager::presetNameProblem (name).isNotEmpty()) << name;
+
+    const auto longest = juce::String::repeatedString ("é", CRVPresetManager::maxPresetNameBytes / 2)
+                       + juce::String::repeatedString ("x", CRVPresetManager::maxPresetNameBytes % 2);
+    ASSERT_EQ ((int) longest.getNumBytesAsUTF8(), CRVPresetManager::maxPresetNameBytes);
+    EXPECT_EQ (CRVPresetManager::presetNameProblem (longest), juce::String());
+    EXPECT_EQ (CRVPresetManager::presetNameProblem (longest + "x"), "The name is too long for a file name.");
+    EXPECT_FALSE (m.saveAsPreset (longest + "x"));
+    EXPECT_TRUE (m.saveAsPreset (longest));
+    EXPECT_TRUE (presetFolder().getChildFile (longest + ".crvhgpreset").existsAsFile());
+
     for (const juce::String name : { "My Preset", "Ünïcödé", ".hidden", "a.b", "..." })
     {
         EXPECT_TRUE (m.saveAsPreset (name)) << name;
