@@ -299,7 +299,9 @@ TEST (AudioCallback, PrepareReleaseAndPanicComeBackAtTheChosenSound)
                     EXPECT_LE (db, 1.0) << "window at " << w * 25 << " ms";
 
                     if (w >= 4)
+                    {
                         EXPECT_GE (db, -1.0) << "window at " << w * 25 << " ms";
+                    }
                 }
             }
         }
