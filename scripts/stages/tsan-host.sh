@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the VST3 bundle and the host thread test with ThreadSanitizer and runs the test; any
-# reported race fails the stage. The test opens the plug-in's editor, so it runs under Xvfb.
+# Builds the VST3 bundle and the host thread tests with ThreadSanitizer and runs them; any
+# reported race fails the stage. The tests attach the plug-in's editor, so they run under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
