@@ -71,7 +71,11 @@ juce::uint32 CRVHostFacingState::programLoaded (const Identity& loaded, int prog
 {
     const juce::ScopedLock sl (lock);
     identity = loaded;
-    current = held = shown = program;
+    current = held = program;
+
+    if (program >= 0)
+        shown = program;
+
     return ++generation;
 }
 

@@ -45,7 +45,8 @@ public:
         A listed one is shown and held; none releases the hold. No change, no effect. */
     void presetBecameCurrent (int program);
 
-    /** A host program was loaded with this identity; returns the new generation. */
+    /** A host program was loaded with this identity (-1: none made current, the host still shown
+        what it was shown); returns the new generation. */
     juce::uint32 programLoaded (const Identity& identity, int program);
 
     /** A state was restored with this identity, which names this host program (-1 for none):

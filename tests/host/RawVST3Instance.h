@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/HostPresetFiles.h"
+#include "host/StereoBlock.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/base/smartpointer.h>
@@ -17,7 +18,6 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstunits.h>
-#include <pluginterfaces/vst/vstspeaker.h>
 #include <public.sdk/source/common/memorystream.h>
 
 #include <cstring>
@@ -280,7 +280,6 @@ public:
     std::map<Steinberg::Vst::ParamID, double> processBlock()
     {
         using namespace Steinberg;
-        constexpr int32 blockSize = 512;
 
         if (audioProcessor == nullptr)
         {
@@ -290,30 +289,14 @@ public:
             if (audioProcessor == nullptr)
                 return {};
 
-            Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
-            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
-            audioProcessor->setBusArrangements (nullptr, 0, &stereo, 1);
-            component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
-            EXPECT_EQ (audioProcessor->setupProcessing (setup), kResultOk);
-            EXPECT_EQ (component->setActive (true), kResultOk);
+            EXPECT_TRUE (StereoBlock::setUp (*component, *audioProcessor));
             audioProcessor->setProcessing (true);
         }
 
-        std::vector<float> left (blockSize), right (blockSize);
-        float* channels[] = { left.data(), right.data() };
-        Vst::AudioBusBuffers output {};
-        output.numChannels = 2;
-        output.channelBuffers32 = channels;
-
         ReportedParameterChanges reported;
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = blockSize;
-        data.numOutputs = 1;
-        data.outputs = &output;
-        data.outputParameterChanges = &reported;
-        EXPECT_EQ (audioProcessor->process (data), kResultOk);
+        StereoBlock block;
+        block.data.outputParameterChanges = &reported;
+        EXPECT_EQ (audioProcessor->process (block.data), kResultOk);
         return reported.lastValues();
     }
 

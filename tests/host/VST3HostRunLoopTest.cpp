@@ -185,6 +185,15 @@ protected:
         worker.join();
     }
 
+    /** The state of stateWithTone (0.4) in place, every parameter in range; then detach. */
+    void expectRestoredThenDetach (RawVST3Instance& instance)
+    {
+        EXPECT_EQ (instance.presetAndTone().first, "Beta");
+        EXPECT_NEAR (instance.presetAndTone().second, 0.4, 1.0e-6);
+        instance.expectParametersInRange();
+        detach (instance);
+    }
+
     Display* display = nullptr;
     ::Window parent = 0;
     PlainPlugFrame frame;
@@ -232,10 +241,7 @@ TEST_F (VST3HostRunLoop, AWorkerHoldingTheHostsLockNeverWaitsForTheUIThread)
 
     // A restore has applied its values and named its preset when it returns.
     instance.setState (state);
-    EXPECT_EQ (instance.presetAndTone().first, "Beta");
-    EXPECT_NEAR (instance.presetAndTone().second, 0.4, 1.0e-6);
-    instance.expectParametersInRange();
-    detach (instance);
+    expectRestoredThenDetach (instance);
 }
 
 // The plug-in calls into the host (its component handler takes the host's lock) from the UI thread
@@ -304,11 +310,7 @@ TEST_F (VST3HostRunLoop, HostCallsReturnWhileTheViewIsRemovedButKept)
     ASSERT_EQ (instance.view->attached (reinterpret_cast<void*> (parent), Steinberg::kPlatformTypeX11EmbedWindowID),
                Steinberg::kResultTrue);
     frame.runFor (300ms);
-
-    EXPECT_EQ (instance.presetAndTone().first, "Beta");
-    EXPECT_NEAR (instance.presetAndTone().second, 0.4, 1.0e-6);
-    instance.expectParametersInRange();
-    detach (instance);
+    expectRestoredThenDetach (instance);
 }
 
 // State, program and parameter calls from two host threads while the UI thread opens the editor,
