@@ -15,5 +15,5 @@ if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; t
     run=(setarch "$(uname -m)" -R)
 fi
 
-TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" "${run[@]}" \
+HISSGARDEN_X_SERVER=1 TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" "${run[@]}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" build/tsan-host/host_thread_tsan
