@@ -149,8 +149,12 @@ private:
     /** The undo history cleared and the displays refreshed after a restore; on the message thread. */
     void completeRestore (bool applied, bool latest);
 
+    // A host calls from any thread. On the message thread its calls run as the editor's commands
+    // do. On any other thread they touch only the parameters, preset files and hostFacing, and
+    // never wait for the message thread: what only it may touch (the undo history, the preset
+    // manager's current preset, the preset value tree, the registry, the editor) is left to
+    // messageThreadWork.
     bool hostHasProgramParameter = false;
-    // Guards what host calls read and write from any thread.
     std::unique_ptr<CRVHostFacingState> hostFacing;
     // Set while a restore completes: the preset display's resolution is no change of program.
     bool completingRestore = false;
