@@ -14,8 +14,29 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+// SIGINT and SIGTERM only write a byte here; the message thread reads it and quits as closing the
+// window does.
+int quitSignalPipe[2] = { -1, -1 };
+
+void onQuitSignal (int)
+{
+    const auto savedErrno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write (quitSignalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+} // namespace
 
 CRVStandaloneApp::CRVStandaloneApp() = default;
 CRVStandaloneApp::~CRVStandaloneApp() = default;
@@ -50,7 +71,8 @@ juce::File CRVStandaloneApp::getRejectedFile (const juce::File& settingsFile)
 
 bool CRVStandaloneApp::mayRead (const juce::File& settingsFile)
 {
-    if (! settingsFile.exists())
+    // An empty file is what a write cut short at its start leaves: no settings, as if missing.
+    if (! settingsFile.exists() || (settingsFile.existsAsFile() && settingsFile.getSize() == 0))
         return true;
 
     // The framework parses one value as XML (the audio setup), in the binary forms too, where the
@@ -87,13 +109,20 @@ void CRVStandaloneApp::initialise (const juce::String&)
     if (! readable)
     {
         const auto rejected = getRejectedFile (file);
-
-        // Moved away, it leaves no file: the app starts with its defaults and writes a new one.
-        readable = file.moveFileTo (rejected);
+        const auto reason = setAside (file, rejected);
+        readable = reason.isEmpty();
 
         if (readable)
             std::fprintf (stderr, "%s: the settings file %s failed the checks and was moved to %s; starting with the default settings.\n",
                           getApplicationName().toRawUTF8(), file.getFullPathName().toRawUTF8(), rejected.getFullPathName().toRawUTF8());
+        else
+            std::fprintf (stderr, "%s: the settings file %s failed the checks and could not be moved to %s (%s). "
+                                  "It is left as it is and not read: this run starts with the default settings, and neither "
+                                  "its settings nor the plug-in's state will be saved. To keep them again, remove or move "
+                                  "that file yourself, or make room for %s (a folder of that name in the way, or a folder "
+                                  "that cannot be written).\n",
+                          getApplicationName().toRawUTF8(), file.getFullPathName().toRawUTF8(), rejected.getFullPathName().toRawUTF8(),
+                          reason.toRawUTF8(), rejected.getFileName().toRawUTF8());
     }
 
     // A file that failed the checks and could not be moved is not read: the settings are then kept
@@ -105,10 +134,49 @@ void CRVStandaloneApp::initialise (const juce::String&)
                                                                  juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                                                  settings.get(), false);
     mainWindow->setVisible (true);
+    catchQuitSignals();
+}
+
+juce::String CRVStandaloneApp::setAside (const juce::File& file, const juce::File& rejected)
+{
+    // An older rejected file is replaced; a folder in the way is not.
+    if (rejected.isDirectory())
+        return "a folder of that name is in the way";
+
+    if (std::rename (file.getFullPathName().toRawUTF8(), rejected.getFullPathName().toRawUTF8()) != 0)
+        return juce::String (std::strerror (errno));
+
+    return {};
+}
+
+void CRVStandaloneApp::catchQuitSignals()
+{
+    if (quitSignalPipe[0] >= 0 || ::pipe2 (quitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+
+    juce::LinuxEventLoop::registerFdCallback (quitSignalPipe[0], [this] (int fd)
+    {
+        char drain[64];
+
+        while (::read (fd, drain, sizeof (drain)) > 0) {}
+
+        systemRequestedQuit();
+    });
+
+    // Replaces the framework's own SIGINT handler, which quits without saving the plug-in's state.
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction (SIGINT, &action, nullptr);
+    ::sigaction (SIGTERM, &action, nullptr);
 }
 
 void CRVStandaloneApp::shutdown()
 {
+    if (quitSignalPipe[0] >= 0)
+        juce::LinuxEventLoop::unregisterFdCallback (quitSignalPipe[0]);
+
     mainWindow = nullptr;
 
     if (settings != nullptr)

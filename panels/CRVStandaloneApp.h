@@ -44,6 +44,12 @@ public:
 private:
     static juce::PropertiesFile::Options getSettingsOptions();
 
+    /** Moves a settings file that failed the checks to rejected: why it could not, or nothing. */
+    static juce::String setAside (const juce::File& file, const juce::File& rejected);
+
+    /** From here on SIGINT and SIGTERM ask the app to quit on the message thread. */
+    void catchQuitSignals();
+
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 

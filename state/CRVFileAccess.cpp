@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +58,52 @@ bool writeAll (int fd, const char* data, size_t size)
     }
 
     return true;
+}
+
+/** Writes data as the whole content of an open file and reads it back through the same descriptor:
+    a short write (a full disk, a file size limit) is not always reported. */
+bool writeAndVerify (int fd, const juce::MemoryBlock& data)
+{
+    if (::ftruncate (fd, 0) != 0 || ::lseek (fd, 0, SEEK_SET) != 0
+        || ! writeAll (fd, static_cast<const char*> (data.getData()), data.getSize()))
+        return false;
+
+    std::vector<char> back (data.getSize() + 1);
+    size_t total = 0;
+
+    while (total < back.size())
+    {
+        const auto got = ::pread (fd, back.data() + total, back.size() - total, (off_t) total);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got <= 0)
+            break;
+
+        total += (size_t) got;
+    }
+
+    return total == data.getSize() && std::memcmp (back.data(), data.getData(), total) == 0;
+}
+
+bool takeLock (int fd, int waitMilliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, waitMilliseconds);
+
+    for (;;)
+    {
+        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+
+        if (waitMilliseconds <= 0 || juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
 }
 
 constexpr bool isAsciiDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
@@ -234,6 +282,146 @@ bool CRVFileAccess::writeFile (const juce::File& file, const juce::MemoryBlock& 
     // what reads back.
     juce::MemoryBlock content;
     return readRegularFile (file, content, data.getSize()) == ReadResult::read && content == data;
+}
+
+//==============================================================================
+CRVFileAccess::LockedFile& CRVFileAccess::LockedFile::operator= (LockedFile&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (fd >= 0)
+            ::close (fd);
+
+        fd = std::exchange (other.fd, -1);
+    }
+
+    return *this;
+}
+
+CRVFileAccess::LockedFile::~LockedFile()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+bool CRVFileAccess::LockedFile::isOwnRegularFile() const
+{
+    struct stat info {};
+    return fd >= 0 && ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_nlink == 1;
+}
+
+bool CRVFileAccess::LockedFile::isNamedBy (const juce::File& file) const
+{
+    struct stat mine {}, named {};
+    return fd >= 0 && file.getFullPathName().isNotEmpty()
+        && ::fstat (fd, &mine) == 0 && ::lstat (pathOf (file), &named) == 0
+        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+}
+
+bool CRVFileAccess::LockedFile::read (juce::MemoryBlock& destination, size_t maxBytes) const
+{
+    destination.reset();
+
+    if (fd < 0 || ! isRegularFile (fd))
+        return false;
+
+    juce::MemoryOutputStream out (destination, false);
+    char buffer[16384];
+    size_t total = 0;
+
+    while (total <= maxBytes)
+    {
+        const auto got = ::pread (fd, buffer, juce::jmin (sizeof (buffer), maxBytes + 1 - total), (off_t) total);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+            break;
+
+        if (got == 0)
+        {
+            out.flush();
+            return true;
+        }
+
+        out.write (buffer, (size_t) got);
+        total += (size_t) got;
+    }
+
+    out.flush();
+    destination.reset();
+    return false;
+}
+
+bool CRVFileAccess::LockedFile::removeName (const juce::File& file) const
+{
+    return isNamedBy (file) && ::unlink (pathOf (file)) == 0;
+}
+
+CRVFileAccess::LockedFile CRVFileAccess::lockFile (const juce::File& file, bool followLinks, int waitMilliseconds)
+{
+    if (file.getFullPathName().isEmpty())
+        return {};
+
+    // Opened for writing where it may be: on file systems that emulate flock with byte-range locks
+    // (NFS), an exclusive lock needs a descriptor open for writing.
+    const auto flags = O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    LockedFile locked (::open (pathOf (file), O_RDWR | flags));
+
+    if (! locked.isLocked() && (errno == EACCES || errno == EROFS || errno == EISDIR || errno == ETXTBSY))
+        locked = LockedFile (::open (pathOf (file), O_RDONLY | flags));
+
+    if (! locked.isLocked() || ! takeLock (locked.descriptor(), waitMilliseconds))
+        return {};
+
+    return locked;
+}
+
+CRVFileAccess::LockedFile CRVFileAccess::createWhole (const juce::File& file, const juce::MemoryBlock& data, bool orNamed)
+{
+    if (file.getFullPathName().isEmpty() || data.isEmpty())
+        return {};
+
+    const auto folder = file.getParentDirectory();
+
+    {
+        LockedFile unnamed (::open (pathOf (folder), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
+
+        if (unnamed.isLocked())
+        {
+            if (! takeLock (unnamed.descriptor(), 0) || ! writeAndVerify (unnamed.descriptor(), data))
+                return {};
+
+            // linkat never replaces what has the name, not even a dangling link.
+            const auto self = "/proc/self/fd/" + std::to_string (unnamed.descriptor());
+
+            if (::linkat (AT_FDCWD, self.c_str(), AT_FDCWD, pathOf (file), AT_SYMLINK_FOLLOW) == 0)
+                return unnamed;
+
+            if (errno == EEXIST || ! orNamed)
+                return {};
+        }
+        else if (! orNamed || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+        {
+            return {};
+        }
+    }
+
+    // O_CREAT with O_EXCL never follows a link. Locked before a byte is written, so that whoever
+    // can lock it finds it either empty or as whole as it gets.
+    LockedFile named (::open (pathOf (file), O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644));
+
+    if (! named.isLocked())
+        return {};
+
+    if (takeLock (named.descriptor(), 1000) && isRegularFile (named.descriptor())
+        && ::fcntl (named.descriptor(), F_SETFL, ::fcntl (named.descriptor(), F_GETFL) & ~O_NONBLOCK) == 0
+        && writeAndVerify (named.descriptor(), data))
+        return named;
+
+    named.removeName (file);
+    return {};
 }
 
 bool CRVFileAccess::pathIsTaken (const juce::File& file)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
 #include <vector>
 
 /**
@@ -60,6 +61,54 @@ public:
         regular file, as the mode requires, that now holds exactly data. A new file is left behind
         when its write fails; the caller removes it. */
     static bool writeFile (const juce::File& file, const juce::MemoryBlock& data, WriteMode mode);
+
+    /** An open file that holds an exclusive advisory lock (flock) on it until it is destroyed.
+        Every process, and every instance within one, that works on a preset or its backup locks
+        it first through its own open of the file, so the locks exclude each other everywhere. */
+    class LockedFile
+    {
+    public:
+        LockedFile() = default;
+        explicit LockedFile (int descriptor) noexcept : fd (descriptor) {}
+        LockedFile (LockedFile&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
+        LockedFile& operator= (LockedFile&& other) noexcept;
+        ~LockedFile();
+
+        LockedFile (const LockedFile&) = delete;
+        LockedFile& operator= (const LockedFile&) = delete;
+
+        bool isLocked() const noexcept { return fd >= 0; }
+        int descriptor() const noexcept { return fd; }
+
+        /** Whether the locked file is a regular file that has exactly one name. */
+        bool isOwnRegularFile() const;
+
+        /** Whether this path, not following a link, is the locked file. */
+        bool isNamedBy (const juce::File& file) const;
+
+        /** Reads the whole file from its start, at most maxBytes; false when it is larger or a
+            read fails. */
+        bool read (juce::MemoryBlock& destination, size_t maxBytes) const;
+
+        /** Removes this name of the locked file, if the name still is the locked file (whoever
+            removes such a file holds its lock, so the name cannot change in between). */
+        bool removeName (const juce::File& file) const;
+
+    private:
+        int fd = -1;
+    };
+
+    /** Opens the file (following a link only when asked) and locks it; waits for the lock at most
+        waitMilliseconds. Not locked when the file cannot be opened, or another holds the lock. */
+    static LockedFile lockFile (const juce::File& file, bool followLinks, int waitMilliseconds);
+
+    /** A new regular file of this name holding exactly data, locked, that appears under its name
+        only once it is whole and verified (an unnamed file in the folder that is then linked in,
+        where the file system has them), so that nothing can see it half written and a process
+        that dies while writing it leaves nothing behind. Where the file system has no unnamed
+        files, it is written under its own name while locked (orNamed), or not at all. Not locked
+        when the name is taken (a dangling link included) or the write failed; nothing is left. */
+    static LockedFile createWhole (const juce::File& file, const juce::MemoryBlock& data, bool orNamed);
 
     /** Whether anything has this path, a link included whatever it names. */
     static bool pathIsTaken (const juce::File& file);

@@ -1,6 +1,7 @@
 #include "state/CRVPresetManager.h"
 #include "processor/PluginProcessor.h"
 #include "state/CRVFileAccess.h"
+#include "state/CRVSaveBackup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -55,7 +57,7 @@ void CRVPresetManager::storeLocalPreset()
     // in the order a file browser shows names, so a new list is the same on every machine.
     const juce::File folder (presetFolderPath);
 
-    recoverInterruptedSaves();
+    recoverInterruptedSaves (folder);
 
     // A set of the listed paths, so that a folder of many files does not cost the square of them.
     std::set<juce::String> listed;
@@ -197,6 +199,9 @@ bool CRVPresetManager::exportPreset (juce::File destinationFolder)
     if (! readPresetFile (currentPresetFile, data) || data.isEmpty())
         return false;
 
+    // An export cut short over a file there left its backup: put back or removed first.
+    recoverInterruptedSaves (destinationFolder);
+
     return destination == currentPresetFile || writeFileSafely (destination, data);
 }
 
@@ -249,7 +254,7 @@ void CRVPresetManager::getDocument (juce::XmlElement& root, const juce::String& 
 
     for (auto* parameter : processor->getParameters())
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            program->setAttribute (withID->paramID, (double) parameter->getValue());
+            program->setAttribute (withID->paramID, (double) storedValue (*parameter));
 
     auto* filedata = new juce::XmlElement ("filedata");
     filedata->setAttribute ("name", name);
@@ -323,6 +328,39 @@ float CRVPresetManager::valueAfterSetting (const juce::AudioProcessorParameter& 
         return ranged->convertTo0to1 (ranged->convertFrom0to1 (normalisedValue));
 
     return normalisedValue;
+}
+
+float CRVPresetManager::storedValue (const juce::AudioProcessorParameter& parameter)
+{
+    const auto value = parameter.getValue();
+    auto* ranged = dynamic_cast<const juce::AudioParameterFloat*> (&parameter);
+
+    if (ranged == nullptr)
+        return value;
+
+    // The normalised values that set what the parameter holds lie together, within a few float
+    // steps of the value it reports; the nearest setting is kept should none set it exactly.
+    const auto held = ranged->get();
+    const auto distance = [ranged, held] (float normalised) { return std::abs (ranged->convertFrom0to1 (normalised) - held); };
+    auto best = value, bestDistance = distance (value);
+    auto below = value, above = value;
+
+    for (int step = 0; step < 32 && bestDistance > 0.0f; ++step)
+    {
+        below = std::nextafter (below, 0.0f);
+        above = std::nextafter (above, 1.0f);
+
+        for (const auto candidate : { below, above })
+        {
+            if (const auto d = distance (candidate); d < bestDistance)
+            {
+                best = candidate;
+                bestDistance = d;
+            }
+        }
+    }
+
+    return best;
 }
 
 juce::AudioProcessorParameter* CRVPresetManager::findParameter (juce::AudioProcessor& owner, const juce::String& parameterID)
@@ -452,20 +490,23 @@ bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::Me
 
     if (! target.existsAsFile())
     {
-        // Written under a name the preset list ignores, then given its own (which replaces a
-        // dangling link of that name, and writes nothing where it points).
-        const auto temporary = freeSiblingFile (target, ".tmp");
+        // A new file appears under its name only once it is whole, so that no list ever shows it
+        // half written and a process that dies while writing it leaves nothing behind.
+        if (! CRVFileAccess::pathIsTaken (target))
+            return CRVFileAccess::createWhole (target, data, false).isLocked()
+                || (! CRVFileAccess::pathIsTaken (target) && writeBesideThenRename (target, data));
 
-        if (temporary != juce::File()
-            && CRVFileAccess::writeFile (temporary, data, Mode::createNew)
-            && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-            return true;
-
-        if (CRVFileAccess::isOwnRegularFile (temporary))
-            temporary.deleteFile();
-
-        return false;
+        // A dangling link has the name: the new file replaces it, and nothing is written where it
+        // points.
+        return writeBesideThenRename (target, data);
     }
+
+    // Another process's SAVE or recovery of the same file holds its lock for a moment; a SAVE
+    // that cannot have it soon fails rather than wait.
+    const auto targetLock = CRVFileAccess::lockFile (target, true, lockWaitMilliseconds);
+
+    if (! targetLock.isLocked())
+        return false;
 
     // Only a regular file (or one a link names) of a size a preset can have is replaced: what is
     // there is kept whole beside it until the new content is verified.
@@ -475,67 +516,128 @@ bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::Me
         return false;
 
     // Rewritten in place, never deleted and created anew, so that the file keeps its identifier;
-    // until the new content is verified, a verified copy of the old one lies beside it. A link
-    // the user made to a preset is followed: the file it names is the preset they save.
-    const auto backup = freeSiblingFile (target, backupSuffix);
+    // until the new content is verified, a whole, verified and locked backup of the old one lies
+    // beside it, which the recovery can tell from any other file. A link the user made to a
+    // preset is followed: the file it names is the preset they save.
+    const auto backupBytes = CRVSaveBackup::make (target.getFileName(), previous);
+    juce::File backup;
+    CRVFileAccess::LockedFile backupLock;
 
-    if (backup == juce::File())
-        return false;
-
-    if (! CRVFileAccess::writeFile (backup, previous, Mode::createNew))
+    // Another process may take the free name between the look and the creation.
+    for (int attempt = 0; attempt < 8 && ! backupLock.isLocked(); ++attempt)
     {
-        if (CRVFileAccess::isOwnRegularFile (backup))
-            backup.deleteFile();
+        backup = freeSiblingFile (target, backupSuffix);
 
-        return false;
+        if (backup == juce::File())
+            return false;
+
+        backupLock = CRVFileAccess::createWhole (backup, backupBytes, true);
     }
+
+    if (! backupLock.isLocked())
+        return false;
 
     if (CRVFileAccess::writeFile (target, data, Mode::replaceFollow))
     {
-        backup.deleteFile();
+        backupLock.removeName (backup);
         return true;
     }
 
     if (holds (target, previous) || CRVFileAccess::writeFile (target, previous, Mode::replaceFollow))
-        backup.deleteFile();
+        backupLock.removeName (backup);
 
     return false;
 }
 
-//==============================================================================
-void CRVPresetManager::recoverInterruptedSaves() const
+bool CRVPresetManager::writeBesideThenRename (const juce::File& target, const juce::MemoryBlock& data)
 {
-    const juce::File folder (presetFolderPath);
-    const auto entries = CRVFileAccess::listFolder (folder);
+    const auto temporary = freeSiblingFile (target, ".tmp");
+    const auto written = CRVFileAccess::createWhole (temporary, data, true);
 
-    // The stem every backup of a preset starts with (its file name, or for a long name the
-    // shortened stem freeSiblingFile gives), followed by the number freeSiblingFile may have
-    // added and the suffix.
-    std::map<juce::String, juce::File> presetOfStem;
+    if (! written.isLocked())
+        return false;
 
-    for (const auto& entry : entries)
-        if (entry.isRegularFile && entry.name.endsWithIgnoreCase (presetFileExtension))
-            presetOfStem.emplace (siblingStem (entry.name, backupSuffix), fileInFolder (folder, entry.name));
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
 
-    std::map<juce::File, juce::Array<juce::File>> backupsOf;
+    written.removeName (temporary);
+    return false;
+}
 
-    for (const auto& entry : entries)
+bool CRVPresetManager::isBackupNameOf (const juce::String& backupName, const juce::String& presetFileName)
+{
+    // The stem, then nothing or a number from 2 up (as freeSiblingFile numbers), then the suffix.
+    const auto stem = siblingStem (presetFileName, backupSuffix);
+
+    if (! backupName.startsWith (stem) || ! backupName.endsWith (backupSuffix))
+        return false;
+
+    const auto number = backupName.substring (stem.length(), backupName.length() - (int) std::strlen (backupSuffix));
+    return number.isEmpty() || (number.containsOnly ("0123456789") && number.length() <= maxSiblingNumberDigits
+                                && number.getIntValue() >= 2 && juce::String (number.getIntValue()) == number);
+}
+
+//==============================================================================
+void CRVPresetManager::recoverInterruptedSaves (const juce::File& folder)
+{
+    struct Backup
+    {
+        juce::File file;
+        CRVFileAccess::LockedFile lock;
+        CRVSaveBackup::Contents contents;
+    };
+
+    // The system's backups, by the whole name of the preset each belongs to. A backup that a
+    // SAVE is still using is locked by it and left alone, and so is every file without the mark
+    // of a backup, whatever its name.
+    std::map<juce::String, std::vector<Backup>> backupsOf;
+
+    for (const auto& entry : CRVFileAccess::listFolder (folder))
     {
         if (! entry.isRegularFile || ! entry.name.endsWith (backupSuffix))
             continue;
 
-        const auto stem = entry.name.dropLastCharacters ((int) std::strlen (backupSuffix));
-        const auto presetStem = stem.trimCharactersAtEnd ("0123456789");
-        const auto number = stem.substring (presetStem.length());
-        const auto preset = presetOfStem.find (presetStem);
+        const auto file = fileInFolder (folder, entry.name);
+        auto lock = CRVFileAccess::lockFile (file, false, 0);
+        juce::MemoryBlock bytes;
 
-        if (preset != presetOfStem.end() && preset->second != juce::File()
-            && (number.isEmpty() || (number.getIntValue() >= 2 && juce::String (number.getIntValue()) == number)))
-            backupsOf[preset->second].add (fileInFolder (folder, entry.name));
+        if (! lock.isLocked() || ! lock.isOwnRegularFile() || ! lock.isNamedBy (file)
+            || ! lock.read (bytes, CRVSaveBackup::maxBytesFor (maxDocumentBytes)))
+            continue;
+
+        auto contents = CRVSaveBackup::read (bytes);
+
+        if (! contents)
+            continue;
+
+        // A backup cut short is never the only copy of anything: SAVE touches a preset only
+        // behind a whole, verified backup.
+        if (! contents->isWhole)
+        {
+            lock.removeName (file);
+            continue;
+        }
+
+        // Only a preset file is ever backed up, and its backups are named after it: a backup that
+        // names anything else (which the system never writes) is left alone.
+        const auto presetFileName = contents->presetFileName;
+
+        if (! presetFileName.endsWithIgnoreCase (presetFileExtension) || ! isBackupNameOf (entry.name, presetFileName))
+            continue;
+
+        backupsOf[presetFileName].push_back ({ file, std::move (lock), std::move (*contents) });
     }
 
-    for (auto& [preset, backups] : backupsOf)
+    for (auto& [presetFileName, backups] : backupsOf)
     {
+        // A preset that a SAVE or another recovery works on is left to it; a preset that has
+        // gone leaves its backups as the only copy there is.
+        const auto preset = fileInFolder (folder, presetFileName);
+        const auto presetLock = CRVFileAccess::lockFile (preset, true, 0);
+
+        if (! presetLock.isLocked())
+            continue;
+
         juce::MemoryBlock data;
 
         if (readPreset (preset, data) == nullptr)
@@ -546,28 +648,20 @@ void CRVPresetManager::recoverInterruptedSaves() const
             if (! CRVFileAccess::isOwnRegularFile (preset))
                 continue;
 
-            // The newest backup that holds a preset is the content the SAVE started from.
-            const juce::File* newest = nullptr;
-            juce::MemoryBlock restored;
+            // The newest backup that holds a preset is the content the last SAVE started from.
+            const Backup* newest = nullptr;
 
             for (const auto& backup : backups)
-            {
-                juce::MemoryBlock candidate;
-
-                if ((newest == nullptr || backup.getLastModificationTime() > newest->getLastModificationTime())
-                    && readPreset (backup, candidate) != nullptr)
-                {
+                if ((newest == nullptr || backup.contents.madeAt > newest->contents.madeAt)
+                    && findProgram (readPresetDocument (backup.contents.copy.getData(), backup.contents.copy.getSize()).get()) != nullptr)
                     newest = &backup;
-                    restored = std::move (candidate);
-                }
-            }
 
             // Written in place, as SAVE writes, so that the preset keeps its file identifier.
-            if (newest == nullptr || ! CRVFileAccess::writeFile (preset, restored, CRVFileAccess::WriteMode::replaceOwnFile))
+            if (newest == nullptr || ! CRVFileAccess::writeFile (preset, newest->contents.copy, CRVFileAccess::WriteMode::replaceOwnFile))
                 continue;
         }
 
         for (const auto& backup : backups)
-            backup.deleteFile();
+            backup.lock.removeName (backup.file);
     }
 }

@@ -132,6 +132,12 @@ public:
     /** What parameter.getValue() reports after setValue (normalisedValue). */
     static float valueAfterSetting (const juce::AudioProcessorParameter& parameter, float normalisedValue);
 
+    /** The normalised value a document holds for a parameter: one that setValue turns back into
+        exactly what the parameter holds now. A float parameter keeps its value in its own units,
+        and its value read back normalised can set a neighbouring value (the two conversions round
+        differently), so writing getValue() would let every save after a restore drift. */
+    static float storedValue (const juce::AudioProcessorParameter& parameter);
+
     /** The processor's parameter with exactly this ID, or nullptr. */
     static juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& owner, const juce::String& parameterID);
 
@@ -171,20 +177,34 @@ public:
     static const juce::XmlElement* findProgram (const juce::XmlElement* document);
 
     /** Writes data to target so that nothing is lost on any failure, and checks what was written.
-        A new file is written beside the target and then given its name. An existing file keeps
-        its identity: a verified copy of it is written beside it, then it is rewritten in place
-        (through a link, when the target is one) and verified; on failure its previous content is
-        put back, and if even that fails the verified copy stays beside it. Only a regular file of
-        at most maxDocumentBytes is replaced. False when the new content is not in place. */
+        A new file appears under its name only once it is whole (where the file system cannot do
+        that, it is written beside the target and then given its name). An existing file keeps its
+        identity: it is locked, a whole, verified and locked backup (CRVSaveBackup) is made beside
+        it, then it is rewritten in place (through a link, when the target is one) and verified; on
+        failure its previous content is put back, and if even that fails the backup stays beside
+        it. Only a regular file of at most maxDocumentBytes is replaced. False when the new content
+        is not in place. */
     static bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data);
+
+    /** Puts back what an interrupted SAVE (or export) left in a folder. Only the system's own
+        backups (CRVSaveBackup) are touched, and only those that no SAVE holds, of a preset that
+        no SAVE or other recovery holds: a preset that holds no preset while a backup of it does
+        gets the newest such backup's content (only a regular file of its own in the folder); then
+        that preset's backups are removed, as are the backups of a preset that reads and backups
+        cut short. A backup must name a preset file, and be named as a backup of it. Called by storeLocalPreset before it lists the folder, and by exportPreset. */
+    static void recoverInterruptedSaves (const juce::File& folder);
+
+    /** Whether a file of this name is one of the backups freeSiblingFile names for the preset. */
+    static bool isBackupNameOf (const juce::String& backupName, const juce::String& presetFileName);
+
+    /** How long SAVE waits for another process's SAVE or recovery of the same file. */
+    static constexpr int lockWaitMilliseconds = 2000;
 
 private:
     bool writeDocumentTo (const juce::File& target);
 
-    /** Puts back what an interrupted SAVE left: a listed preset that holds no preset while a
-        backup of it does gets the backup's content; the backups of a preset that reads are
-        removed. Called by storeLocalPreset before it lists the folder. */
-    void recoverInterruptedSaves() const;
+    /** Writes a new file beside the target, then gives it the target's name. */
+    static bool writeBesideThenRename (const juce::File& target, const juce::MemoryBlock& data);
 
     CRVHissGardenAudioProcessor* processor = nullptr;
 

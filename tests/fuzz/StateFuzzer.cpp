@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the host state restore, as a preset file to the preset loader and the
-// preset display refresh, as the backup of a preset cut short to the preset list scan, and as the
+// preset display refresh, as the backup of a preset cut short (plain, and behind a backup's mark)
+// to the preset list scan, and as the
 // settings file to the settings reader. Any crash or sanitizer
 // report fails; so does a parameter that ends up non-finite or outside its range, and so does a
 // state that the restore accepts whose next written state does not restore to the same parameter
@@ -10,6 +11,7 @@
 #include "state/CRVPresetIdentity.h"
 #include "state/CRVPresetManager.h"
 #include "state/CRVPropManager.h"
+#include "state/CRVSaveBackup.h"
 
 #include <cmath>
 #include <cstdint>
@@ -176,13 +178,23 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processor.updatePresetDisplay();
     checkParameters (processor, "updatePresetDisplay");
 
-    // As the backup that an interrupted SAVE left beside a preset cut short: building the list
-    // reads both and may put the backup back.
-    Harness::writeFile (harness->presetFile, data, size / 2);
-    Harness::writeFile (harness->backupFile, data, size);
-    processor.presetManager->storeLocalPreset();
-    checkParameters (processor, "storeLocalPreset");
-    harness->backupFile.deleteFile();
+    // As the backup that an interrupted SAVE left beside a preset cut short, once as it is and
+    // once behind the mark of the system's backups (so that what follows the mark is read as a
+    // backup's header): building the list reads both and may put the backup back.
+    for (const auto marked : { false, true })
+    {
+        Harness::writeFile (harness->presetFile, data, size / 2);
+        juce::MemoryBlock backup;
+
+        if (marked)
+            backup.append (CRVSaveBackup::make ({}, {}).getData(), CRVSaveBackup::markBytes);
+
+        backup.append (data, size);
+        Harness::writeFile (harness->backupFile, static_cast<const uint8_t*> (backup.getData()), backup.getSize());
+        processor.presetManager->storeLocalPreset();
+        checkParameters (processor, "storeLocalPreset");
+        harness->backupFile.deleteFile();
+    }
 
     Harness::writeFile (harness->settingsFile, data, size);
     const CRVPropManager settings (&processor);

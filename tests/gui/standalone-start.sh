@@ -7,6 +7,14 @@
 #                    file aside, starts with its defaults, shows its window, quits cleanly and
 #                    writes a new settings file that passes the checks.
 #   valid            a small settings file that passes the checks is read and kept.
+#   empty            a settings file of no bytes counts as missing: not set aside, no message, and a
+#                    new one is written at quit.
+#   sigint, sigterm  no settings file; the app is stopped with that signal (as Ctrl-C in a terminal,
+#                    or a system's stop): the plug-in's state is saved as closing the window does.
+#   unmovable-folder, unmovable-readonly
+#                    a settings file that fails the checks cannot be set aside (a folder in the
+#                    way, or a read-only ~/.config): the app says so on stderr and what the user
+#                    can do, leaves the file as it is and still starts with its defaults.
 # Usage: standalone-start.sh <Standalone executable> <case>
 set -euo pipefail
 
@@ -53,6 +61,8 @@ for tool in xvfb-run xauth xdotool python3; do
 done
 
 mkdir -p "$(dirname "$settings")"
+stop_signal=INT
+as_user=()
 
 case "$case" in
     nested-xml)
@@ -66,13 +76,35 @@ value = b"<DEVICESETUP>" + b"<a>" * 100000
 sys.stdout.buffer.write(b"PROP" + struct.pack("<i", 1) + b"audioSetup\0" + value + b"\0")' >"$settings" ;;
     valid)
         printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<PROPERTIES>' '  <VALUE name="shouldMuteInput" val="0"/>' '</PROPERTIES>' >"$settings" ;;
+    empty)
+        : >"$settings" ;;
+    sigint)
+        stop_signal=INT ;;
+    sigterm)
+        stop_signal=TERM ;;
+    unmovable-folder)
+        python3 -c 'import sys; sys.stdout.write("<PROPERTIES><VALUE name=\"audioSetup\">" + "<a>" * 100000)' >"$settings"
+        mkdir -p "$rejected"
+        echo "kept" >"$rejected/inside" ;;
+    unmovable-readonly)
+        # Root may write into a read-only folder: as root, the app runs as the user nobody.
+        if [ "$(id -u)" -eq 0 ]; then
+            command -v setpriv >/dev/null || { echo "SKIP: setpriv is not installed"; exit 77; }
+            as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        fi
+        python3 -c 'import sys; sys.stdout.write("<PROPERTIES><VALUE name=\"audioSetup\">" + "<a>" * 100000)' >"$settings"
+        trap 'chmod u+w "$home/.config"; rm -rf "$home"' EXIT ;;
     *)
         echo "unknown case $case" >&2
         exit 2 ;;
 esac
-cp "$settings" "$home/original"
+[ -e "$settings" ] && cp "$settings" "$home/original"
+if [ "$case" = "unmovable-readonly" ]; then
+    [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$home"
+    chmod a-w "$home/.config"
+fi
 
-# The app in a virtual X server of its own: shows its window, then quits on SIGINT.
+# The app in a virtual X server of its own: shows its window, then quits on the signal given.
 cat >"$home/run.sh" <<'EOF'
 "$1" >"$2" 2>&1 &
 pid=$!
@@ -83,7 +115,7 @@ for _ in $(seq 1 120); do
 done
 xdotool search --onlyvisible --name '^HissGarden$' >/dev/null 2>&1 || { kill -KILL "$pid"; echo "no window" >>"$2"; exit 4; }
 sleep 1
-kill -INT "$pid"
+kill -"$3" "$pid"
 for _ in $(seq 1 80); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.25
@@ -93,17 +125,28 @@ wait "$pid"
 EOF
 
 status=0
-HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" || status=$?
+HOME="$home" "${as_user[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" "$stop_signal" || status=$?
 [ "$status" -eq 0 ] || fail "the app did not start, show its window and quit cleanly (status $status)"
 
-if [ "$case" = "valid" ]; then
-    [ ! -e "$rejected" ] || fail "a settings file that passes the checks was set aside"
-    grep -q 'name="shouldMuteInput" val="0"' "$settings" || fail "the settings read at start were not kept"
-else
-    [ -e "$rejected" ] || fail "the settings file that failed the checks was not set aside"
-    cmp -s "$rejected" "$home/original" || fail "the file set aside differs from the user's file"
-    [ -e "$settings" ] || fail "no new settings file was written at quit"
-    [ "$(stat -c %s "$settings")" -lt 65536 ] || fail "the new settings file is not the app's own"
-    grep -q "<PROPERTIES>" "$settings" || fail "the new settings file is not a properties file"
-fi
+case "$case" in
+    valid)
+        [ ! -e "$rejected" ] || fail "a settings file that passes the checks was set aside"
+        grep -q 'name="shouldMuteInput" val="0"' "$settings" || fail "the settings read at start were not kept" ;;
+    empty|sigint|sigterm)
+        [ ! -e "$rejected" ] || fail "a settings file was set aside"
+        ! grep -q "failed the checks" "$log" || fail "the app reported a settings file that failed the checks"
+        [ -s "$settings" ] || fail "no settings file was written when the app quit"
+        grep -q 'name="filterState"' "$settings" || fail "the plug-in's state was not saved when the app quit on SIG$stop_signal" ;;
+    unmovable-*)
+        grep -q "failed the checks and could not be moved" "$log" || fail "the app did not say that the settings file could not be set aside"
+        grep -q "remove or move that file yourself" "$log" || fail "the app did not say what the user can do"
+        cmp -s "$settings" "$home/original" || fail "the settings file that could not be set aside was changed"
+        [ "$case" = "unmovable-readonly" ] || [ "$(cat "$rejected/inside")" = "kept" ] || fail "the folder in the way was changed" ;;
+    *)
+        [ -e "$rejected" ] || fail "the settings file that failed the checks was not set aside"
+        cmp -s "$rejected" "$home/original" || fail "the file set aside differs from the user's file"
+        [ -e "$settings" ] || fail "no new settings file was written at quit"
+        [ "$(stat -c %s "$settings")" -lt 65536 ] || fail "the new settings file is not the app's own"
+        grep -q "<PROPERTIES>" "$settings" || fail "the new settings file is not a properties file" ;;
+esac
 echo "OK"

@@ -96,6 +96,62 @@ TEST_F (HostState, RoundTripRestoresEveryParameter)
     EXPECT_EQ (stateOf (other), second);
 }
 
+// Whatever value a state or a host gave a parameter, the state written next restores exactly what
+// the parameter holds (in its own units), and the restored instance writes the same bytes again: a
+// save after a restore never drifts.
+TEST_F (HostState, EveryHeldValueRoundTripsExactly)
+{
+    auto& p = make();
+    CRVHissGardenAudioProcessor other;
+
+    const auto heldValues = [] (juce::AudioProcessor& processor)
+    {
+        std::vector<float> values;
+
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::AudioParameterFloat*> (parameter);
+            values.push_back (ranged != nullptr ? ranged->get() : parameter->getValue());
+        }
+
+        return values;
+    };
+
+    const auto expectRoundTrip = [&] (const juce::String& what)
+    {
+        const auto written = stateOf (p);
+        restore (other, written);
+        EXPECT_EQ (heldValues (other), heldValues (p)) << what;
+        EXPECT_EQ (parameterValues (other), parameterValues (p)) << what;
+        EXPECT_EQ (stateOf (other), written) << what;
+    };
+
+    expectRoundTrip ("the defaults");
+
+    // A restored value that used to move one grid step at each save.
+    restore (p, wrapXml (*documentWithProgram ({ { "LOW_CUT_FREQ", "0.34210000112652779" } })));
+    expectRoundTrip ("LOW_CUT_FREQ 0.34210000112652779");
+
+    // Every parameter over its whole range, each on a sequence of its own, as a host would set it.
+    const auto parameters = p.getParameters();
+
+    for (int round = 0; round < 1500; ++round)
+    {
+        for (int k = 0; k < parameters.size(); ++k)
+        {
+            const auto position = std::fmod ((round + 1) * 0.6180339887498949 + k * 0.1234567, 1.0);
+            parameters[k]->beginChangeGesture();
+            parameters[k]->setValueNotifyingHost ((float) position);
+            parameters[k]->endChangeGesture();
+        }
+
+        expectRoundTrip ("round " + juce::String (round));
+
+        if (HasFailure())
+            break;
+    }
+}
+
 TEST_F (HostState, RestoreResetsParametersTheDocumentDoesNotName)
 {
     auto& p = make();

@@ -1,4 +1,7 @@
 #include "tests/state/StateTestSupport.h"
+#include "state/CRVSaveBackup.h"
+
+#include <vector>
 
 using namespace statetest;
 
@@ -36,7 +39,8 @@ protected:
     {
         const auto old = contentOf (file);
         const auto backup = CRVPresetManager::freeSiblingFile (file, CRVPresetManager::backupSuffix);
-        EXPECT_TRUE (backup.replaceWithData (old.getData(), old.getSize()));
+        const auto backupBytes = CRVSaveBackup::make (file.getFileName(), old);
+        EXPECT_TRUE (backup.replaceWithData (backupBytes.getData(), backupBytes.getSize()));
 
         const auto next = presetWithTone ("0.875");
         juce::FileOutputStream out (file);
@@ -50,7 +54,12 @@ protected:
     static void write (const juce::File& file, const juce::MemoryBlock& bytes)
     {
         file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        // (The framework's replaceWithData deletes the file for no bytes.)
+        if (bytes.isEmpty())
+            EXPECT_TRUE (file.deleteFile() && file.create());
+        else
+            EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
     }
 
     std::unique_ptr<CRVHissGardenAudioProcessor> processor;
@@ -112,13 +121,13 @@ TEST_F (InterruptedSave, TheNewestBackupThatHoldsAPresetIsPutBack)
 
     // An older backup (a later SAVE found its name taken and numbered its own), and one that
     // holds no preset.
+    const auto now = juce::Time::currentTimeMillis();
     const auto first = CRVPresetManager::freeSiblingFile (file, ".backup");
-    write (first, presetWithTone ("0.25"));
-    first.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+    write (first, CRVSaveBackup::make (file.getFileName(), presetWithTone ("0.25"), now - 3600000));
     const auto second = CRVPresetManager::freeSiblingFile (file, ".backup");
-    write (second, presetWithTone ("0.375"));
+    write (second, CRVSaveBackup::make (file.getFileName(), presetWithTone ("0.375"), now));
     const auto third = CRVPresetManager::freeSiblingFile (file, ".backup");
-    write (third, juce::MemoryBlock ("cut", 3));
+    write (third, CRVSaveBackup::make (file.getFileName(), juce::MemoryBlock ("cut", 3), now + 1));
     ASSERT_EQ (first.getFileName(), "Pads.crvhgpreset.backup");
     ASSERT_EQ (second.getFileName(), "Pads.crvhgpreset2.backup");
     ASSERT_EQ (third.getFileName(), "Pads.crvhgpreset3.backup");
@@ -134,8 +143,8 @@ TEST_F (InterruptedSave, BackupsOfPresetsThatReadAreRemoved)
 {
     const auto file = presetFolder().getChildFile ("Pads.crvhgpreset");
     write (file, presetWithTone ("0.125"));
-    write (CRVPresetManager::freeSiblingFile (file, ".backup"), presetWithTone ("0.25"));
-    write (CRVPresetManager::freeSiblingFile (file, ".backup"), juce::MemoryBlock ("cut", 3));
+    write (CRVPresetManager::freeSiblingFile (file, ".backup"), CRVSaveBackup::make (file.getFileName(), presetWithTone ("0.25")));
+    write (CRVPresetManager::freeSiblingFile (file, ".backup"), CRVSaveBackup::make (file.getFileName(), juce::MemoryBlock ("cut", 3)));
 
     auto& m = makeManager();
     EXPECT_EQ (contentOf (file), presetWithTone ("0.125"));
@@ -174,4 +183,112 @@ TEST_F (InterruptedSave, NothingElseChanges)
 
     listed.sort (false);
     EXPECT_EQ (listed, juce::StringArray ({ "Cut.crvhgpreset", "Pads.crvhgpreset" }));
+}
+
+// Files the user made under a backup's or a temporary file's name: whatever they hold, beside a
+// preset that reads or one cut short, no scan, SAVE, Save As, import or export removes or changes
+// them. Only a file with the mark of the system's own backups is ever put back or removed.
+TEST_F (InterruptedSave, TheUsersOwnFilesNamedLikeBackupsAreLeftAlone)
+{
+    const auto pads = presetWithTone ("0.125");
+    const auto marked = CRVSaveBackup::make ("Pads.crvhgpreset", pads);
+    const std::vector<std::pair<const char*, juce::MemoryBlock>> contents {
+        { "notes",                             juce::MemoryBlock ("my notes about Pads\n", 20) },
+        { "an older copy of the preset",       presetWithTone ("0.25") },
+        { "a copy of the preset as it is",     pads },
+        { "nothing",                           juce::MemoryBlock() },
+        { "the start of a backup's mark only", juce::MemoryBlock (marked.getData(), 6) },
+    };
+    const juce::StringArray names { "Pads.crvhgpreset.backup", "Pads.crvhgpreset2.backup", "Pads.crvhgpreset.tmp", "New.crvhgpreset.tmp" };
+
+    for (const auto cutShort : { false, true })
+    {
+        for (const auto& [what, bytes] : contents)
+        {
+            wipe();
+            const auto file = presetFolder().getChildFile ("Pads.crvhgpreset");
+            write (file, cutShort ? juce::MemoryBlock ("V", 1) : pads);
+
+            for (const auto& name : names)
+                write (presetFolder().getChildFile (name), bytes);
+
+            const auto expectUntouched = [&, what = what, bytes = bytes] (const char* after)
+            {
+                for (const auto& name : names)
+                {
+                    EXPECT_TRUE (presetFolder().getChildFile (name).existsAsFile()) << what << " / " << name << " after " << after;
+                    EXPECT_EQ (contentOf (presetFolder().getChildFile (name)), bytes) << what << " / " << name << " after " << after << (cutShort ? ", cut short" : "");
+                }
+
+                EXPECT_EQ (contentOf (file), cutShort ? juce::MemoryBlock ("V", 1) : pads) << what << " after " << after;
+            };
+
+            auto& m = makeManager();
+            expectUntouched ("a new instance");
+
+            ASSERT_TRUE (m.saveAsPreset ("New")) << what;
+            expectUntouched ("Save As");
+
+            const juce::File source (presetFolder().getSiblingFile ("Imported.crvhgpreset"));
+            ASSERT_TRUE (source.replaceWithData (pads.getData(), pads.getSize()));
+            ASSERT_TRUE (m.importPreset (source)) << what;
+            expectUntouched ("import");
+
+            ASSERT_TRUE (m.saveAsPreset ("New")) << what;
+            ASSERT_TRUE (m.savePreset()) << what;
+            expectUntouched ("SAVE");
+
+            ASSERT_TRUE (m.exportPreset (presetFolder())) << what;
+            expectUntouched ("export");
+
+            if (! cutShort)
+            {
+                ASSERT_TRUE (m.loadPreset (m.getPresetIndex ("Pads"))) << what;
+                setParameter (*processor, "TONE", 0.5f);
+                ASSERT_TRUE (m.savePreset()) << what;
+                EXPECT_EQ (namesIn (presetFolder()).size(), names.size() + 3) << what;   // with Pads, New and Imported
+
+                for (const auto& name : names)
+                    EXPECT_EQ (contentOf (presetFolder().getChildFile (name)), bytes) << what << " / " << name << " after SAVE of Pads";
+            }
+
+            source.deleteFile();
+        }
+    }
+}
+
+// A file with a backup's mark that names something SAVE never backs up (not a preset file, or a
+// preset whose backups have other names), in a folder an export writes into: nothing is written
+// into the file it names, and it stays.
+TEST_F (InterruptedSave, ABackupThatNamesAnotherKindOfFileIsLeftAlone)
+{
+    const auto documents = productFolder().getSiblingFile ("documents");
+    documents.deleteRecursively();
+    ASSERT_TRUE (documents.createDirectory());
+
+    const juce::MemoryBlock notes ("my notes\n", 9);
+    const auto preset = presetWithTone ("0.25");
+    const std::vector<std::pair<juce::String, juce::String>> cases {
+        { "notes.txt", "notes.txt.backup" },
+        { "Cut.crvhgpreset", "Other.crvhgpreset.backup" },
+        { "Cut.crvhgpreset", "Cut.crvhgpreset1.backup" },
+    };
+
+    for (const auto& [named, backupName] : cases)
+        write (documents.getChildFile (named), notes);
+
+    for (const auto& [named, backupName] : cases)
+        write (documents.getChildFile (backupName), CRVSaveBackup::make (named, preset));
+
+    auto& m = makeManager();
+    ASSERT_TRUE (m.saveAsPreset ("Pads"));
+    ASSERT_TRUE (m.exportPreset (documents));
+
+    for (const auto& [named, backupName] : cases)
+    {
+        EXPECT_EQ (contentOf (documents.getChildFile (named)), notes) << backupName;
+        EXPECT_TRUE (documents.getChildFile (backupName).existsAsFile()) << backupName;
+    }
+
+    documents.deleteRecursively();
 }

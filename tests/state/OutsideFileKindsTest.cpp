@@ -1,4 +1,5 @@
 #include "tests/state/StateTestSupport.h"
+#include "state/CRVSaveBackup.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -426,8 +427,11 @@ TEST_F (OutsideFileKinds, Recovery)
                                 ? path + ".backup"
                                 : raw (CRVPresetManager::freeSiblingFile (juce::File (juce::String::fromUTF8 (path.c_str())), ".backup"));
         ASSERT_LE (backup.size() - raw (presetFolder()).size() - 1, 255u) << k.what;
-        writeRaw (backup, toString (preset));
-        ASSERT_EQ (ownContent (backup), toString (preset)) << k.what;
+        // (A name that is not UTF-8 has no text to stand for it: the backup names the nearest.)
+        const auto nameInBackup = k.kind == Kind::nonUTF8Name ? juce::String ("voil") : juce::String::fromUTF8 (fileNameOf (k.kind).c_str());
+        const auto backupBytes = toString (CRVSaveBackup::make (nameInBackup, preset));
+        writeRaw (backup, backupBytes);
+        ASSERT_EQ (ownContent (backup), backupBytes) << k.what;
 
         makeManager();
 
@@ -440,7 +444,7 @@ TEST_F (OutsideFileKinds, Recovery)
             EXPECT_EQ (ownContent (contentPathOf (k.kind, path)), recovered ? toString (preset) : cut) << k.what;
         }
 
-        EXPECT_EQ (ownContent (backup), recovered ? std::optional<std::string>() : toString (preset)) << k.what;
+        EXPECT_EQ (ownContent (backup), recovered ? std::optional<std::string>() : backupBytes) << k.what;
 
         if (isLink (k.kind) || k.kind == Kind::linkToDevice)
         {

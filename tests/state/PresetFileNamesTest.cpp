@@ -1,4 +1,5 @@
 #include "tests/state/StateTestSupport.h"
+#include "state/CRVSaveBackup.h"
 
 #include <unistd.h>
 
@@ -228,7 +229,8 @@ TEST_F (PresetFileNames, SiblingsOfTheLongestNamesFit)
         // backup's name.
         const auto backup = CRVPresetManager::freeSiblingFile (file, CRVPresetManager::backupSuffix);
         ASSERT_LE (backup.getFileName().getNumBytesAsUTF8(), 255u) << bytes;
-        ASSERT_TRUE (file.copyFileTo (backup));
+        const auto backupBytes = CRVSaveBackup::make (file.getFileName(), saved);
+        ASSERT_TRUE (backup.create() && backup.appendData (backupBytes.getData(), backupBytes.getSize()));
         {
             // In place: the framework's replaceWithData writes a sibling whose name is too long.
             juce::FileOutputStream out (file);
