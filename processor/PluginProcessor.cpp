@@ -49,6 +49,7 @@ CRVHissGardenAudioProcessor::CRVHissGardenAudioProcessor()
     hostHasProgramParameter = wrapperType == wrapperType_VST3 && getNumPrograms() > 1;
     hostFacing = std::make_unique<CRVHostFacingState> (hostHasProgramParameter);
     hostFacing->follow (presetValueTree);
+    hostLoadStep = std::make_unique<CRVHostLoadStep> (parameterState.state, undoManager);
 
     // No editor exists yet, so the list is empty and only the stored value counts: each knob
     // takes this style when it is built.
@@ -311,6 +312,7 @@ void CRVHissGardenAudioProcessor::loadHostProgramElsewhere (int index)
     if (program == nullptr)
         return;
 
+    hostLoadStep->loadStarting();
     presetManager->loadPresetForXml (program);
 
     const CRVHostFacingState::Identity identity { CRVPresetIdentity::boundName (file.getFileNameWithoutExtension()),
@@ -332,10 +334,15 @@ void CRVHissGardenAudioProcessor::completeHostProgramLoad (const juce::File& fil
     if (listIndex < 0)
         return;
 
-    // The values are in place already: they make the step that begins here, unless the
-    // parameter state's timer recorded them first.
+    // The values are in place already. Recorded since, they began a step of their own; if not,
+    // it begins here, after a held edit has ended in the step before it (which then records
+    // them in its own: a held edit and a host's load at once are rare).
+    const auto unrecorded = hostLoadStep->takeUnrecorded();
     controllerManager->endHeldEdits();
-    undoManager.beginNewTransaction();
+
+    if (unrecorded)
+        undoManager.beginNewTransaction();
+
     presetManager->setCurrentPresetIndex (listIndex);
     completePresetLoad (listIndex);
 }

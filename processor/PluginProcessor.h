@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "processor/CRVHostFacingState.h"
+#include "processor/CRVHostLoadStep.h"
 #include "processor/CRVMessageThreadQueue.h"
 #include "processor/CRVOSManager.h"
 #include "processor/CRVParameterTables.h"
@@ -156,6 +157,7 @@ private:
     // messageThreadWork.
     bool hostHasProgramParameter = false;
     std::unique_ptr<CRVHostFacingState> hostFacing;
+    std::unique_ptr<CRVHostLoadStep> hostLoadStep;
     // Set while a restore completes: the preset display's resolution is no change of program.
     bool completingRestore = false;
     CRVMessageThreadQueue messageThreadWork;
