@@ -1,5 +1,4 @@
 #include "processor/PluginProcessor.h"
-#include "processor/CRVHostCallGuard.h"
 
 #include "controls/CRVParameterSlider.h"
 #include "panels/CRVX11Atoms.h"
@@ -23,6 +22,11 @@ namespace
         return style == juce::Slider::Rotary || style == juce::Slider::RotaryHorizontalDrag
             || style == juce::Slider::RotaryVerticalDrag || style == juce::Slider::RotaryHorizontalVerticalDrag;
     }
+
+    bool onMessageThread()
+    {
+        return juce::MessageManager::existsAndIsCurrentThread();
+    }
 }
 
 //==============================================================================
@@ -35,19 +39,17 @@ CRVHissGardenAudioProcessor::CRVHissGardenAudioProcessor()
     propManager = std::make_unique<CRVPropManager> (this);
     controllerManager = std::make_unique<CRVControllerManager> (this);
     osManager = std::make_unique<CRVOSManager>();
-    stateXml = std::make_unique<juce::XmlElement> ("crv");
     initializePresetValueTree();
 
     if (wrapperType == wrapperType_VST3)
         fixedHostPrograms = presetManager->presetFiles;
 
-    // The client builds a program parameter only for more than one program, reading the current
-    // program for its default right after this constructor, in the same call; its controller reads
-    // it once more when it connects (see setIHostApplication).
+    // The client builds a program parameter only for more than one program; it shows program 0
+    // until a program is loaded or a state restored.
     hostHasProgramParameter = wrapperType == wrapperType_VST3 && getNumPrograms() > 1;
-
-    if (hostHasProgramParameter)
-        hostProgramReads.expect (1);
+    hostFacing = std::make_unique<CRVHostFacingState> (hostHasProgramParameter);
+    hostFacing->follow (presetValueTree);
+    hostLoadStep = std::make_unique<CRVHostLoadStep> (parameterState.state, undoManager);
 
     // No editor exists yet, so the list is empty and only the stored value counts: each knob
     // takes this style when it is built.
@@ -88,16 +90,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout CRVHissGardenAudioProcessor:
 void CRVHissGardenAudioProcessor::initializePresetValueTree()
 {
     presetValueTree = CRVPresetIdentity::createTree();
-}
-
-void CRVHissGardenAudioProcessor::setIHostApplication (Steinberg::FUnknown*)
-{
-    const CRVHostCallGuard guard;
-
-    // Called as the client's controller connects, right before it reads the current program for
-    // its program parameter's default.
-    if (hostHasProgramParameter)
-        hostProgramReads.expect (1);
 }
 
 //==============================================================================
@@ -202,8 +194,6 @@ float CRVHissGardenAudioProcessor::getOutputGainMeterLevel() const
 //==============================================================================
 juce::AudioProcessorEditor* CRVHissGardenAudioProcessor::createEditor()
 {
-    const CRVHostCallGuard guard;
-
     // Before the editor's window exists: a host on a bare X server would not survive it otherwise.
     CRVX11Atoms::ensureCreated();
 
@@ -221,49 +211,47 @@ const juce::Array<juce::File>& CRVHissGardenAudioProcessor::hostPrograms() const
     return fixedHostPrograms.has_value() ? *fixedHostPrograms : presetManager->presetFiles;
 }
 
-int CRVHissGardenAudioProcessor::currentHostProgram() const
+int CRVHissGardenAudioProcessor::hostProgramNamed (int fileID, int pathHash) const
 {
-    // A preset listed after the client was built is none of the host's programs.
-    const auto index = presetManager->currentPresetIndex;
-    return index < 0 ? -1 : hostPrograms().indexOf (presetManager->presetFiles[index]);
+    return CRVPresetIdentity::findFile (hostPrograms(), fileID, pathHash);
 }
 
-// The VST3 client's list is fixed at construction, so these two need no guard.
+void CRVHissGardenAudioProcessor::presetBecameCurrent (const juce::File& file)
+{
+    // Also called while the preset manager is built, before there is anything to follow.
+    if (hostFacing != nullptr && ! completingRestore)
+        hostFacing->presetBecameCurrent (file == juce::File() ? -1 : hostPrograms().indexOf (file));
+}
+
+// The VST3 client's list is fixed at construction, so these two read nothing that changes.
 int CRVHissGardenAudioProcessor::getNumPrograms()
 {
     return hostPrograms().size();
 }
 
+const juce::String CRVHissGardenAudioProcessor::getProgramName (int index)
+{
+    return hostPrograms()[index].getFileNameWithoutExtension();
+}
+
 int CRVHissGardenAudioProcessor::getCurrentProgram()
 {
-    const CRVHostCallGuard guard;
-    const auto index = currentHostProgram();
-
-    if (wrapperType == wrapperType_Undefined)
-        return index;
-
-    // The VST3 client turns this into its program parameter's default and, when it syncs with a
-    // state, its value: both must lie inside 0..1, so those reads get program 0 while none of the
-    // host's programs is current. The client also passes a host's program request on only when it
-    // differs from this; every other call therefore gets -1 then, and a request for program 0 loads
-    // it too.
-    const bool clientShowsProgram = hostProgramReads.take();
-
-    if (index < 0 && clientShowsProgram)
-        return 0;
-
-    return index;
+    return hostFacing->getCurrentProgram();
 }
 
 void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
 {
-    const CRVHostCallGuard guard;
-    const auto& programs = hostPrograms();
-
-    if (index < -1 || index >= programs.size() || index == currentHostProgram())
+    if (index < -1 || index >= getNumPrograms() || ! hostFacing->requestChangesSomething (index))
         return;
 
-    hostProgramReads.clear();
+    if (! onMessageThread())
+    {
+        loadHostProgramElsewhere (index);
+        return;
+    }
+
+    // What other threads left for the message thread came first.
+    messageThreadWork.runPending();
 
     // Program -1 names no file: no preset is current any more, and the box selects nothing.
     if (index == -1)
@@ -278,15 +266,79 @@ void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
 
     // The preset list keeps every file at the index it was listed at, so the host's program is
     // found where the client saw it.
-    const auto listIndex = presetManager->presetFiles.indexOf (programs[index]);
+    const auto listIndex = presetManager->presetFiles.indexOf (hostPrograms()[index]);
 
     if (listIndex >= 0)
         loadPresetAsUndoStep (listIndex);
 }
 
-const juce::String CRVHissGardenAudioProcessor::getProgramName (int index)
+void CRVHissGardenAudioProcessor::loadHostProgramElsewhere (int index)
 {
-    return hostPrograms()[index].getFileNameWithoutExtension();
+    // Only the VST3 client calls from other threads, and its list never changes.
+    if (index == -1)
+    {
+        const auto generation = hostFacing->programLoaded ({}, -1);
+
+        messageThreadWork.post ([this, generation]
+        {
+            if (! hostFacing->isLatest (generation))
+                return;
+
+            presetManager->setCurrentPresetIndex (-1);
+            CRVPresetIdentity::write (presetValueTree, "Untitled", 0, 0, nullptr);
+
+            if (auto* box = controllerManager->presetBox)
+                box->setSelectedId (0, juce::dontSendNotification);
+        });
+
+        return;
+    }
+
+    const auto file = hostPrograms()[index];
+    juce::MemoryBlock data;
+
+    if (! CRVPresetManager::readPresetFile (file, data))
+        return;
+
+    const auto document = CRVPresetManager::readPresetDocument (data.getData(), data.getSize());
+    const auto* program = CRVPresetManager::findProgram (document.get());
+
+    if (program == nullptr)
+        return;
+
+    hostLoadStep->loadStarting();
+    presetManager->loadPresetForXml (program);
+
+    const CRVHostFacingState::Identity identity { CRVPresetIdentity::boundName (file.getFileNameWithoutExtension()),
+                                                  CRVPresetManager::getFileIdentifier (file),
+                                                  CRVPresetManager::getPathHash (file) };
+    const auto generation = hostFacing->programLoaded (identity, index);
+
+    messageThreadWork.post ([this, generation, file]
+    {
+        if (hostFacing->isLatest (generation))
+            completeHostProgramLoad (file);
+    });
+}
+
+void CRVHissGardenAudioProcessor::completeHostProgramLoad (const juce::File& file)
+{
+    const auto listIndex = presetManager->presetFiles.indexOf (file);
+
+    if (listIndex < 0)
+        return;
+
+    // The values are in place already. Recorded since, they began a step of their own; if not,
+    // it begins here, after a held edit has ended in the step before it (which then records
+    // them in its own: a held edit and a host's load at once are rare).
+    const auto unrecorded = hostLoadStep->takeUnrecorded();
+    controllerManager->endHeldEdits();
+
+    if (unrecorded)
+        undoManager.beginNewTransaction();
+
+    presetManager->setCurrentPresetIndex (listIndex);
+    completePresetLoad (listIndex);
 }
 
 void CRVHissGardenAudioProcessor::changeProgramName (int index, const juce::String& newName)
@@ -296,42 +348,30 @@ void CRVHissGardenAudioProcessor::changeProgramName (int index, const juce::Stri
 
 void CRVHissGardenAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const CRVHostCallGuard guard;
-
-    stateXml->deleteAllChildElements();
-    presetManager->getPreset (stateXml.get());
-
-    // A restored state names its preset in the preset value tree, which only an open editor
-    // resolves into a current preset: until the user picks another, the state names it too.
-    const int restoredID = CRVPresetIdentity::getFileID (presetValueTree);
-
-    if (presetManager->currentPresetIndex < 0 && restoredID != 0)
-    {
-        if (auto* filedata = stateXml->getChildByName ("filedata"))
-        {
-            filedata->setAttribute ("name", CRVPresetIdentity::getName (presetValueTree));
-            filedata->setAttribute ("id", restoredID);
-            filedata->setAttribute ("hash", CRVPresetIdentity::getPathHash (presetValueTree));
-        }
-    }
-
-    copyXmlToBinary (*stateXml, destData);
-
-    // A host may sync the client's controller with this state next, which reads the current
-    // program twice (for the program parameter's value, and before passing that value on).
-    if (hostHasProgramParameter)
-        hostProgramReads.expect (2);
+    // Parameter values and the identity as the last host call or the message thread left them;
+    // a restore made on another thread names its preset until another one is loaded.
+    const auto identity = hostFacing->getIdentity();
+    juce::XmlElement document ("crv");
+    presetManager->getDocument (document, identity.name, identity.fileID, identity.pathHash);
+    copyXmlToBinary (document, destData);
 }
 
 void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const CRVHostCallGuard guard;
+    const auto here = onMessageThread();
 
-    // The restore clears the history: an edit held now must not go on into what comes after it.
-    withheldGestures.collect ([this] { controllerManager->endHeldEdits(); });
+    if (here)
+    {
+        messageThreadWork.runPending();
+
+        // The restore clears the history: an edit held now must not go on into what comes after it.
+        withheldGestures.collect ([this] { controllerManager->endHeldEdits(); });
+    }
 
     const auto document = sizeInBytes > 0 ? CRVPresetManager::readPresetDocument (data, (size_t) sizeInBytes)
                                           : std::unique_ptr<juce::XmlElement>();
+
+    juce::uint32 generation = 0;
 
     if (document != nullptr)
     {
@@ -344,39 +384,64 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
             parameter->endChangeGesture();
         }
 
-        presetManager->setCurrentPresetIndex (-1);
         presetManager->loadPresetForXml (document->getChildElement (1));
 
-        juce::String name ("Untitled");
-        int id = 0, hash = 0;
+        CRVHostFacingState::Identity identity;
 
         if (auto* filedata = document->getChildElement (2))
         {
-            name = filedata->getStringAttribute ("name", name);
-            id = filedata->getStringAttribute ("id").getIntValue();
-            hash = filedata->getStringAttribute ("hash").getIntValue();
+            identity.name = CRVPresetIdentity::boundName (filedata->getStringAttribute ("name", identity.name));
+            identity.fileID = filedata->getStringAttribute ("id").getIntValue();
+            identity.pathHash = filedata->getStringAttribute ("hash").getIntValue();
         }
 
-        CRVPresetIdentity::write (presetValueTree, name, id, hash, &undoManager);
+        // Resolved now, so that the host is shown the restored preset's program whether or not an
+        // editor ever opens.
+        generation = hostFacing->restored (identity, identity.fileID == 0 ? -1 : hostProgramNamed (identity.fileID, identity.pathHash));
+    }
+
+    const auto applied = document != nullptr;
+
+    if (here)
+    {
+        completeRestore (applied, true);
+
+        // The VST3 client passed none of the gesture ends above to the host.
+        if (wrapperType == wrapperType_VST3)
+            withheldGestures.reopenUntilAfterThisCall();
+
+        return;
+    }
+
+    messageThreadWork.post ([this, applied, generation]
+    {
+        completeRestore (applied, applied && hostFacing->isLatest (generation));
+    });
+}
+
+void CRVHissGardenAudioProcessor::completeRestore (bool applied, bool latest)
+{
+    if (applied && latest)
+    {
+        // The preset display resolves the identity again; the host's program was resolved at the
+        // restore and stays.
+        const juce::ScopedValueSetter<bool> restoring (completingRestore, true);
+        const auto identity = hostFacing->getIdentity();
+
+        presetManager->setCurrentPresetIndex (-1);
+        CRVPresetIdentity::write (presetValueTree, identity.name, identity.fileID, identity.pathHash, &undoManager);
 
         if (getActiveEditor() != nullptr || controllerManager->presetBox != nullptr)
             updatePresetDisplay();
-
-        // The parameter state copies new values into its tree, through the undo history, from its
-        // timer; copying them now keeps that from recording the restore after the history is cleared.
-        parameterState.copyState();
     }
+
+    // The parameter state copies new values into its tree, through the undo history, from its
+    // timer; copying them now keeps that from recording the restore after the history is cleared.
+    if (applied)
+        parameterState.copyState();
 
     undoManager.clearUndoHistory();
     controllerManager->showEmptyHistory();
-
-    // The VST3 client passed none of the gesture ends above to the host.
-    if (wrapperType == wrapperType_VST3)
-        withheldGestures.reopenUntilAfterThisCall();
-
-    // The host syncs the client's controller with this state next, reading the current program.
-    if (hostHasProgramParameter)
-        hostProgramReads.expect (2);
 }
 
 void CRVHissGardenAudioProcessor::updatePresetDisplay()
@@ -384,16 +449,7 @@ void CRVHissGardenAudioProcessor::updatePresetDisplay()
     const int id = CRVPresetIdentity::getFileID (presetValueTree);
     const int hash = CRVPresetIdentity::getPathHash (presetValueTree);
     auto& files = presetManager->presetFiles;
-
-    // 0 is what a file that cannot be examined reports; and a file system may give a deleted
-    // file's identifier to a new file, which the path hash tells apart.
-    int index = -1;
-
-    if (id != 0)
-        for (int i = 0; i < files.size(); ++i)
-            if (CRVPresetManager::getFileIdentifier (files.getReference (i)) == id
-                && (hash == 0 || CRVPresetManager::getPathHash (files.getReference (i)) == hash))
-                index = i;
+    const auto index = CRVPresetIdentity::findFile (files, id, hash);
 
     bool unchanged = false;
     juce::MemoryBlock data;

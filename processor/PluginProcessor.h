@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 
-#include "processor/CRVHostProgramReads.h"
+#include "processor/CRVHostFacingState.h"
+#include "processor/CRVHostLoadStep.h"
+#include "processor/CRVMessageThreadQueue.h"
 #include "processor/CRVOSManager.h"
 #include "processor/CRVParameterTables.h"
 #include "processor/CRVProcessorGraph.h"
@@ -21,8 +23,7 @@ class CRVControllerManager;
 
 /** The plug-in's audio processor: owns the parameter state, the undo history, the managers and
     the processing graph that renders the shaped noise. */
-class CRVHissGardenAudioProcessor : public juce::AudioProcessor,
-                                    public juce::VST3ClientExtensions
+class CRVHissGardenAudioProcessor : public juce::AudioProcessor
 {
 public:
     /** Builds the bus layout, the nine host parameters, the graph and the managers. */
@@ -58,12 +59,13 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** The VST3 client's controller connects and is about to read the current program. */
-    void setIHostApplication (Steinberg::FUnknown* host) override;
-
     //==============================================================================
     /** Shows which listed preset the current state belongs to, and whether it was edited. */
     void updatePresetDisplay();
+
+    /** The preset manager made the listed file current (the empty file: none); on the message
+        thread. The host's program follows. */
+    void presetBecameCurrent (const juce::File& file);
 
     //==============================================================================
     /** Writes the parameter changes that the parameter state still holds back (it records them
@@ -130,20 +132,35 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout buildParameterLayout();
     void initializePresetValueTree();
 
-    std::unique_ptr<juce::XmlElement> stateXml;
-
     // The programs the VST3 client was built with. It cannot grow its program parameter, so its
     // host keeps this list for the life of the instance, while the preset list grows with each
-    // Save As and import; without the client the program list is the preset list.
+    // Save As and import; without the client the program list is the preset list, used on the
+    // message thread only.
     std::optional<juce::Array<juce::File>> fixedHostPrograms;
     const juce::Array<juce::File>& hostPrograms() const;
-    /** The host's program of the current preset; -1 for none, or for one the host does not list. */
-    int currentHostProgram() const;
+    /** The host's program that names this preset file (its identifier and path hash, as a state
+        records them); -1 for none. */
+    int hostProgramNamed (int fileID, int pathHash) const;
 
-    // The VST3 client's own reads of the current program that are due; while no preset is
-    // current they get program 0, every other call -1 (see getCurrentProgram).
-    CRVHostProgramReads hostProgramReads;
+    /** A host's program request, made off the message thread: the values and the identity now,
+        the undo step and the displays on the message thread. */
+    void loadHostProgramElsewhere (int program);
+    /** Names, records and shows a host's program load made off the message thread. */
+    void completeHostProgramLoad (const juce::File& file);
+    /** The undo history cleared and the displays refreshed after a restore; on the message thread. */
+    void completeRestore (bool applied, bool latest);
+
+    // A host calls from any thread. On the message thread its calls run as the editor's commands
+    // do. On any other thread they touch only the parameters, preset files and hostFacing, and
+    // never wait for the message thread: what only it may touch (the undo history, the preset
+    // manager's current preset, the preset value tree, the registry, the editor) is left to
+    // messageThreadWork.
     bool hostHasProgramParameter = false;
+    std::unique_ptr<CRVHostFacingState> hostFacing;
+    std::unique_ptr<CRVHostLoadStep> hostLoadStep;
+    // Set while a restore completes: the preset display's resolution is no change of program.
+    bool completingRestore = false;
+    CRVMessageThreadQueue messageThreadWork;
 
     // The gestures of held edits that a restore ends, for the host to hear of after the restore.
     CRVWithheldGestures withheldGestures { *this };

@@ -53,3 +53,16 @@ int CRVPresetIdentity::getPathHash (const juce::ValueTree& tree)
 {
     return tree.getProperty (hashProperty, 0);
 }
+
+int CRVPresetIdentity::findFile (const juce::Array<juce::File>& files, int fileID, int pathHash)
+{
+    int index = -1;
+
+    if (fileID != 0)
+        for (int i = 0; i < files.size(); ++i)
+            if (CRVPresetManager::getFileIdentifier (files.getReference (i)) == fileID
+                && (pathHash == 0 || CRVPresetManager::getPathHash (files.getReference (i)) == pathHash))
+                index = i;
+
+    return index;
+}

@@ -37,6 +37,12 @@ public:
     /** The recorded path hash, 0 when none. */
     static int getPathHash (const juce::ValueTree& tree);
 
+    /** The last index of the list whose file has this identifier and, when the hash is not 0,
+        this path hash; -1 for none and for identifier 0, which is what a file that cannot be
+        examined reports. A file system may give a deleted file's identifier to a new file, which
+        the path hash tells apart. Looks the files up on disk now. */
+    static int findFile (const juce::Array<juce::File>& files, int fileID, int pathHash);
+
     /** Start of the undo step name of every preset load, followed by the file identifier. */
     static inline const juce::String loadStepPrefix { "Load Preset: " };
 };

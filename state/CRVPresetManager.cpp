@@ -87,6 +87,9 @@ void CRVPresetManager::storeLocalPreset()
 
     // A current file that has gone leaves no current preset, so that SAVE writes nothing.
     currentPresetIndex = currentPresetFile.existsAsFile() ? presetFiles.indexOf (currentPresetFile) : -1;
+
+    if (processor != nullptr)
+        processor->presetBecameCurrent (presetFiles[currentPresetIndex]);
 }
 
 void CRVPresetManager::setCurrentPresetIndex (int index)
@@ -104,6 +107,9 @@ void CRVPresetManager::setCurrentPresetIndex (int index)
         presetIsUnmodified = true;
         currentPresetName = nameOf (presetFiles[index]);
     }
+
+    if (processor != nullptr)
+        processor->presetBecameCurrent (currentPresetFile);
 }
 
 bool CRVPresetManager::loadPreset (int index)
@@ -233,6 +239,12 @@ juce::String CRVPresetManager::getPresetNameFromID (int fileID) const
 //==============================================================================
 void CRVPresetManager::getPreset (juce::XmlElement* root) const
 {
+    const auto file = presetFiles[currentPresetIndex];
+    getDocument (*root, currentPresetName, getFileIdentifier (file), getPathHash (file));
+}
+
+void CRVPresetManager::getDocument (juce::XmlElement& root, const juce::String& name, int fileID, int pathHash) const
+{
     auto* metadata = new juce::XmlElement ("metadata");
     metadata->setAttribute ("name", "HissGarden");
     metadata->setAttribute ("version", "1.0.0");
@@ -244,15 +256,14 @@ void CRVPresetManager::getPreset (juce::XmlElement* root) const
         if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             program->setAttribute (withID->paramID, (double) storedValue (*parameter));
 
-    const auto file = presetFiles[currentPresetIndex];
     auto* filedata = new juce::XmlElement ("filedata");
-    filedata->setAttribute ("name", currentPresetName);
-    filedata->setAttribute ("id", getFileIdentifier (file));
-    filedata->setAttribute ("hash", getPathHash (file));
+    filedata->setAttribute ("name", name);
+    filedata->setAttribute ("id", fileID);
+    filedata->setAttribute ("hash", pathHash);
 
-    root->addChildElement (metadata);
-    root->addChildElement (program);
-    root->addChildElement (filedata);
+    root.addChildElement (metadata);
+    root.addChildElement (program);
+    root.addChildElement (filedata);
 }
 
 void CRVPresetManager::loadPresetForXml (const juce::XmlElement* element) const

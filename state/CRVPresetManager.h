@@ -67,6 +67,10 @@ public:
     /** Appends "metadata", "program" and "filedata" describing the current state to root. */
     void getPreset (juce::XmlElement* root) const;
 
+    /** Appends "metadata", "program" with the current parameter values and "filedata" naming
+        this preset to root. Reads nothing but the parameters: safe on any thread. */
+    void getDocument (juce::XmlElement& root, const juce::String& name, int fileID, int pathHash) const;
+
     /** Applies the attributes of a program element to the processor's parameters. */
     void loadPresetForXml (const juce::XmlElement* element) const;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the VST3 bundle and the host thread test with ThreadSanitizer and runs the test; any
-# reported race fails the stage. The test opens the plug-in's editor, so it runs under Xvfb.
+# Builds the VST3 bundle and the host thread tests with ThreadSanitizer and runs them; any
+# reported race fails the stage. The tests attach the plug-in's editor, so they run under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -15,5 +15,5 @@ if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; t
     run=(setarch "$(uname -m)" -R)
 fi
 
-TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" "${run[@]}" \
+HISSGARDEN_X_SERVER=1 TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" "${run[@]}" \
     xvfb-run -a -s "-screen 0 1280x1024x24" build/tsan-host/host_thread_tsan

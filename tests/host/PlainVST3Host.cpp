@@ -1,4 +1,5 @@
 #include "PlainVST3Host.h"
+#include "StereoBlock.h"
 
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/vstspeaker.h>
@@ -126,34 +127,15 @@ bool PlainVST3Host::process (int numBlocks)
     if (processor == nullptr)
         return fail ("no audio processor");
 
-    constexpr int32 blockSize = 512;
-    Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, 48000.0 };
-
-    bool ok = processor->setBusArrangements (nullptr, 0, &stereo, 1) == kResultTrue
-           && component->activateBus (Vst::kAudio, Vst::kOutput, 0, true) == kResultOk
-           && processor->setupProcessing (setup) == kResultOk
-           && component->setActive (true) == kResultOk;
+    bool ok = StereoBlock::setUp (*component, *processor);
 
     if (ok)
     {
         processor->setProcessing (true);
+        StereoBlock block;
 
-        std::vector<float> left (blockSize), right (blockSize);
-        float* channels[] = { left.data(), right.data() };
-        Vst::AudioBusBuffers output {};
-        output.numChannels = 2;
-        output.channelBuffers32 = channels;
-
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = blockSize;
-        data.numOutputs = 1;
-        data.outputs = &output;
-
-        for (int block = 0; block < numBlocks && ok; ++block)
-            ok = processor->process (data) == kResultOk;
+        for (int i = 0; i < numBlocks && ok; ++i)
+            ok = processor->process (block.data) == kResultOk;
 
         processor->setProcessing (false);
         component->setActive (false);

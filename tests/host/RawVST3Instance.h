@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "host/HostPresetFiles.h"
+#include "host/StereoBlock.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/base/smartpointer.h>
 #include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
@@ -18,6 +21,8 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 /** The bundle's module, loaded once for the whole program, as a host keeps it. */
 inline Steinberg::IPluginFactory* rawFactory()
@@ -54,6 +59,99 @@ protected:
         if (! HasFatalFailure())
             ASSERT_NE (rawFactory(), nullptr);
     }
+};
+
+/** The parameter changes a plug-in reports from one process call: the last value of each. */
+class ReportedParameterChanges : public Steinberg::Vst::IParameterChanges
+{
+public:
+    std::map<Steinberg::Vst::ParamID, double> lastValues() const
+    {
+        std::map<Steinberg::Vst::ParamID, double> result;
+
+        for (const auto& queue : queues)
+            if (! queue.points.empty())
+                result[queue.id] = queue.points.back();
+
+        return result;
+    }
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override
+    {
+        return index >= 0 && index < (Steinberg::int32) queues.size() ? &queues[(size_t) index] : nullptr;
+    }
+
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID& id, Steinberg::int32& index) override
+    {
+        for (size_t i = 0; i < queues.size(); ++i)
+        {
+            if (queues[i].id == id)
+            {
+                index = (Steinberg::int32) i;
+                return &queues[i];
+            }
+        }
+
+        // Room for every parameter from the start: the queues never move.
+        if (queues.size() == queues.capacity())
+            return nullptr;
+
+        queues.emplace_back();
+        queues.back().id = id;
+        index = (Steinberg::int32) queues.size() - 1;
+        return &queues.back();
+    }
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    ReportedParameterChanges() { queues.reserve (64); }
+
+private:
+    struct Queue : Steinberg::Vst::IParamValueQueue
+    {
+        Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+        Steinberg::int32 PLUGIN_API getPointCount() override { return (Steinberg::int32) points.size(); }
+
+        Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& offset, Steinberg::Vst::ParamValue& value) override
+        {
+            if (index < 0 || index >= (Steinberg::int32) points.size())
+                return Steinberg::kResultFalse;
+
+            offset = 0;
+            value = points[(size_t) index];
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32, Steinberg::Vst::ParamValue value, Steinberg::int32& index) override
+        {
+            points.push_back (value);
+            index = (Steinberg::int32) points.size() - 1;
+            return Steinberg::kResultTrue;
+        }
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return Steinberg::kNoInterface;
+        }
+
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+        Steinberg::Vst::ParamID id = 0;
+        std::vector<double> points;
+    };
+
+    std::vector<Queue> queues;
 };
 
 /** One instance as a host makes it: the component, its controller, the two connected. */
@@ -126,6 +224,13 @@ public:
     {
         closeEditor();
 
+        if (audioProcessor != nullptr)
+        {
+            audioProcessor->setProcessing (false);
+            component->setActive (false);
+            audioProcessor->release();
+        }
+
         if (componentPoint != nullptr && controllerPoint != nullptr)
         {
             componentPoint->disconnect (controllerPoint);
@@ -169,6 +274,52 @@ public:
         const auto result = controller->setComponentState (stream.get());
         EXPECT_TRUE (result == Steinberg::kResultOk || result == Steinberg::kNotImplemented) << result;
     }
+
+    /** One block of 512 samples at 48 kHz, activating the component first if needed; returns the
+        parameter changes the plug-in reported from it, the last value of each. */
+    std::map<Steinberg::Vst::ParamID, double> processBlock()
+    {
+        using namespace Steinberg;
+
+        if (audioProcessor == nullptr)
+        {
+            component->queryInterface (Vst::IAudioProcessor::iid, (void**) &audioProcessor);
+            EXPECT_NE (audioProcessor, nullptr);
+
+            if (audioProcessor == nullptr)
+                return {};
+
+            EXPECT_TRUE (StereoBlock::setUp (*component, *audioProcessor));
+            audioProcessor->setProcessing (true);
+        }
+
+        ReportedParameterChanges reported;
+        StereoBlock block;
+        block.data.outputParameterChanges = &reported;
+        EXPECT_EQ (audioProcessor->process (block.data), kResultOk);
+        return reported.lastValues();
+    }
+
+    /** The preset a component state names and its Tone value (normalised). */
+    static std::pair<juce::String, double> presetAndTone (const juce::MemoryBlock& state)
+    {
+        // The state begins with the plug-in's wrapped document: magic number, length, text.
+        if (state.getSize() < 9)
+            return { "(no document)", 0.0 };
+
+        const auto* bytes = static_cast<const char*> (state.getData());
+        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto document = juce::parseXML (juce::String::fromUTF8 (bytes + 8, juce::jmin (length, (int) state.getSize() - 8)));
+
+        if (document == nullptr || document->getChildElement (2) == nullptr)
+            return { "(no document)", 0.0 };
+
+        return { document->getChildElement (2)->getStringAttribute ("name"),
+                 document->getChildElement (1)->getDoubleAttribute ("TONE") };
+    }
+
+    /** The preset the component's state names and its Tone value now. */
+    std::pair<juce::String, double> presetAndTone() { return presetAndTone (getState()); }
 
     /** The host's sync of the controller with the component's state. */
     void sync() { setComponentState (getState()); }
@@ -256,6 +407,7 @@ public:
     Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
     Steinberg::Vst::IUnitInfo* unitInfo = nullptr;
     Steinberg::IPlugView* view = nullptr;
+    Steinberg::Vst::IAudioProcessor* audioProcessor = nullptr;
     Steinberg::Vst::ParamID programID = 0, levelID = 0, toneID = 0;
     int numPrograms = 0;
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "host/HostPresetFiles.h"
-#include "processor/CRVHostProgramReads.h"
 
 #include <cmath>
 #include <set>
@@ -314,13 +313,6 @@ double toneOfProgram (juce::AudioPluginInstance& instance, int program)
     return instance.getProgramName (program) == "Alpha" ? 0.25 : 0.75;
 }
 
-/** Later, as a host's next event is, after the reads its last state call made due have expired
-    (the host calls from a thread other than the client's message thread here). */
-void later()
-{
-    juce::Thread::sleep (4 * CRVHostProgramReads::offThreadLifetimeMs);
-}
-
 /** Every parameter the host sees, the program parameter among them, inside 0..1. */
 void expectParametersInRange (juce::AudioPluginInstance& instance)
 {
@@ -370,7 +362,6 @@ TEST_F (VST3HostState, StateRestoredWithoutTheEditorKeepsNamingItsPreset)
     }
 
     // ... until the host chooses another preset.
-    later();
     second->setCurrentProgram (1 - beta);
     const auto changed = currentDocument (*second);
     ASSERT_NE (changed, nullptr);
@@ -394,7 +385,6 @@ TEST_F (VST3HostState, ChoosingTheFirstProgramLoadsItWheneverItIsNotCurrent)
     ASSERT_EQ (untitled->getChildElement (2)->getStringAttribute ("name"), "Untitled");
     juce::MemoryBlock untitledState;
     instance->getStateInformation (untitledState);
-    later();
 
     auto expectProgramLoaded = [&] (int program)
     {
@@ -416,7 +406,6 @@ TEST_F (VST3HostState, ChoosingTheFirstProgramLoadsItWheneverItIsNotCurrent)
     for (int program : { 1, 0 })
     {
         SCOPED_TRACE ("after a restore, program " + juce::String (program));
-        later();
         instance->setCurrentProgram (1 - program);
         instance->setStateInformation (untitledState.getData(), (int) untitledState.getSize());
         expectParametersInRange (*instance);
@@ -426,7 +415,6 @@ TEST_F (VST3HostState, ChoosingTheFirstProgramLoadsItWheneverItIsNotCurrent)
         EXPECT_TRUE (restored->getChildElement (1)->isEquivalentTo (untitled->getChildElement (1), false))
             << "the restore itself loaded a program";
 
-        later();
         instance->setCurrentProgram (program);
         expectProgramLoaded (program);
     }

@@ -421,8 +421,10 @@ TEST_F (HostedEditorWithPrograms, AHostLoadEndsTheHeldEditFirst)
             ASSERT_NE (parameter->getValue(), start[(size_t) parameter->getParameterIndex()]) << "the drag reached the plug-in";
             ASSERT_EQ (edits.folded(), "Bv");
 
+            // The program the host is not shown: a request for the one it is shown since the
+            // restore changes nothing.
             if (call == HostCall::programChange)
-                instance->setCurrentProgram (alpha);
+                instance->setCurrentProgram (instance->getCurrentProgram() == alpha ? beta : alpha);
             else
                 instance->setStateInformation (betaState.getData(), (int) betaState.getSize());
 

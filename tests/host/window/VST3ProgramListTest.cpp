@@ -11,7 +11,6 @@
 #include "gui/XTestInput.h"
 #include "host/HostPresetFiles.h"
 #include "host/RawVST3Instance.h"
-#include "processor/CRVHostProgramReads.h"
 
 #include <poll.h>
 
@@ -370,19 +369,7 @@ protected:
     /** The name of the preset the state names, and its Tone value. */
     static std::pair<juce::String, double> presetAndTone (const juce::MemoryBlock& state)
     {
-        // The state begins with the plug-in's wrapped document: magic number, length, text.
-        if (state.getSize() < 9)
-            return { "(no document)", 0.0 };
-
-        const auto* bytes = static_cast<const char*> (state.getData());
-        const auto length = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-        const auto document = juce::parseXML (juce::String::fromUTF8 (bytes + 8, juce::jmin (length, (int) state.getSize() - 8)));
-
-        if (document == nullptr || document->getChildElement (2) == nullptr)
-            return { "(no document)", 0.0 };
-
-        return { document->getChildElement (2)->getStringAttribute ("name"),
-                 document->getChildElement (1)->getDoubleAttribute ("TONE") };
+        return RawVST3Instance::presetAndTone (state);
     }
 
     XServer server;
@@ -453,21 +440,20 @@ TEST_F (VST3ProgramList, PresetsAddedInTheEditorLeaveTheHostsProgramsAsTheyWere)
 
         {
             SCOPED_TRACE ("editor closed");
-            juce::Thread::sleep (4 * CRVHostProgramReads::offThreadLifetimeMs);
             restoreKeepsThePreset();
         }
 
-        // The host's list is the one it was given, name by name, and its programs still load.
+        // The host's list is the one it was given, name by name, and its programs still load. The
+        // restored preset is none of them, so the host is still shown program 0, and a request for
+        // that one keeps the restored sound: the last program is chosen first.
         int countAfter = 0;
         EXPECT_EQ (instance.programList (countAfter), names);
         EXPECT_EQ (countAfter, count);
 
-        for (int i = 0; i < instance.numPrograms; ++i)
+        for (int i = instance.numPrograms - 1; i >= 0; --i)
         {
             EXPECT_EQ (instance.programName (i), names[i]);
 
-            // Later, as a host's next event is, once the reads the last state call made due are gone.
-            juce::Thread::sleep (4 * CRVHostProgramReads::offThreadLifetimeMs);
             instance.chooseProgram (i);
             EXPECT_EQ (presetAndTone (instance.getState()).first, names[i]);
             instance.expectParametersInRange();
