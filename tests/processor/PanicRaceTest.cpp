@@ -70,27 +70,34 @@ TEST (PanicRace, ReleaseWhileTheHostPreparesFromItsThread)
     CRVHissGardenAudioProcessor p;
     p.prepareToPlay (48000.0, 128);
 
-    std::atomic<bool> hostDone { false };
+    std::atomic<bool> hostStarted { false }, hostDone { false };
+    std::atomic<int> panicsWhilePreparing { 0 };
 
+    // The host goes on preparing until enough panics fell among its prepares, however fast
+    // either side runs.
     std::thread hostThread ([&]
     {
-        for (int turn = 0; turn < 200; ++turn)
+        hostStarted = true;
+
+        for (int turn = 0; turn < 200 || (panicsWhilePreparing < 50 && turn < 100000); ++turn)
             p.prepareToPlay (turn % 2 == 0 ? 44100.0 : 96000.0, turn % 3 == 0 ? 64 : 1024);
 
         hostDone = true;
     });
 
-    int panics = 0;
-
     while (! hostDone)
     {
+        const bool preparing = hostStarted;
         p.releaseResources();
-        ++panics;
+
+        if (preparing && ! hostDone)
+            ++panicsWhilePreparing;
+
         std::this_thread::yield();
     }
 
     hostThread.join();
-    EXPECT_GT (panics, 0);
+    EXPECT_GE (panicsWhilePreparing, 50);
 
     const auto block = renderBlock (p, 2, 1024);
     EXPECT_TRUE (std::isfinite (block.getMagnitude (0, 1024)));
