@@ -18,28 +18,32 @@ namespace
 {
 using namespace std::chrono_literals;
 
-/** The host's own connection and a top-level window of it, shown. */
+/** The host's own connection, open as long as the host runs: a virtual X server with no client
+    left resets itself, and refuses connections while it does. */
+struct HostConnection
+{
+    HostConnection() : display (XOpenDisplay (nullptr)) {}
+
+    ~HostConnection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    Display* const display;
+};
+
+/** A top-level window of the host's, shown. */
 struct HostWindow
 {
-    HostWindow()
+    explicit HostWindow (Display* hostDisplay) : display (hostDisplay)
     {
-        display = XOpenDisplay (nullptr);
-
-        if (display == nullptr)
-            return;
-
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 40, 40, 500, 346, 0, 0, 0);
         XMapWindow (display, window);
         XSync (display, False);
     }
 
-    ~HostWindow()
-    {
-        destroy();
-
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
+    ~HostWindow() { destroy(); }
 
     void destroy()
     {
@@ -47,12 +51,10 @@ struct HostWindow
             XDestroyWindow (display, window);
 
         window = 0;
-
-        if (display != nullptr)
-            XSync (display, False);
+        XSync (display, False);
     }
 
-    Display* display = nullptr;
+    Display* const display;
     Window window = 0;
 };
 
@@ -69,13 +71,14 @@ enum class Goodbye
 TEST_F (DeadHostWindow, TheEditorGoesWithoutAskingAnythingOfItsDeadWindow)
 {
     xerrors::ScopedHandler errors;
+    const HostConnection connection;
+    ASSERT_NE (connection.display, nullptr) << "no X server";
 
     for (const auto goodbye : { Goodbye::removedThenReleased, Goodbye::releasedWithoutRemoved })
     {
         SCOPED_TRACE (goodbye == Goodbye::removedThenReleased ? "removed, then released" : "released without removed");
 
-        HostWindow host;
-        ASSERT_NE (host.display, nullptr) << "no X server";
+        HostWindow host (connection.display);
 
         RawVST3Instance instance;
         instance.openEditor();
