@@ -60,6 +60,48 @@ bool writeAll (int fd, const char* data, size_t size)
     return true;
 }
 
+/** Reads an open file from its start, at most maxBytes of it; the destination is empty unless the
+    whole file was read. Read in pieces up to one byte past the limit: the size the file system
+    reports is not trusted (a file may grow while it is read). */
+CRVFileAccess::ReadResult readFrom (int fd, juce::MemoryBlock& destination, size_t maxBytes)
+{
+    destination.reset();
+    juce::MemoryOutputStream out (destination, false);
+    char buffer[16384];
+    size_t total = 0;
+
+    while (total <= maxBytes)
+    {
+        const auto got = ::pread (fd, buffer, juce::jmin (sizeof (buffer), maxBytes + 1 - total), (off_t) total);
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+        {
+            out.flush();
+            destination.reset();
+            return CRVFileAccess::ReadResult::notReadable;
+        }
+
+        if (got == 0)
+            break;
+
+        out.write (buffer, (size_t) got);
+        total += (size_t) got;
+    }
+
+    out.flush();
+
+    if (total > maxBytes)
+    {
+        destination.reset();
+        return CRVFileAccess::ReadResult::tooLarge;
+    }
+
+    return CRVFileAccess::ReadResult::read;
+}
+
 /** Writes data as the whole content of an open file and reads it back through the same descriptor:
     a short write (a full disk, a file size limit) is not always reported. */
 bool writeAndVerify (int fd, const juce::MemoryBlock& data)
@@ -68,23 +110,8 @@ bool writeAndVerify (int fd, const juce::MemoryBlock& data)
         || ! writeAll (fd, static_cast<const char*> (data.getData()), data.getSize()))
         return false;
 
-    std::vector<char> back (data.getSize() + 1);
-    size_t total = 0;
-
-    while (total < back.size())
-    {
-        const auto got = ::pread (fd, back.data() + total, back.size() - total, (off_t) total);
-
-        if (got < 0 && errno == EINTR)
-            continue;
-
-        if (got <= 0)
-            break;
-
-        total += (size_t) got;
-    }
-
-    return total == data.getSize() && std::memcmp (back.data(), data.getData(), total) == 0;
+    juce::MemoryBlock back;
+    return readFrom (fd, back, data.getSize()) == CRVFileAccess::ReadResult::read && back == data;
 }
 
 bool takeLock (int fd, int waitMilliseconds)
@@ -122,43 +149,7 @@ CRVFileAccess::ReadResult CRVFileAccess::readRegularFile (const juce::File& file
     if (d.fd < 0 || ! isRegularFile (d.fd))
         return ReadResult::notReadable;
 
-    // Read in pieces up to one byte past the limit; the size the file system reports is not
-    // trusted (a file may grow while it is read).
-    juce::MemoryOutputStream out (destination, false);
-    char buffer[16384];
-    size_t total = 0;
-
-    while (total <= maxBytes)
-    {
-        const auto wanted = juce::jmin (sizeof (buffer), maxBytes + 1 - total);
-        const auto got = ::read (d.fd, buffer, wanted);
-
-        if (got < 0 && errno == EINTR)
-            continue;
-
-        if (got < 0)
-        {
-            out.flush();
-            destination.reset();
-            return ReadResult::notReadable;
-        }
-
-        if (got == 0)
-            break;
-
-        out.write (buffer, (size_t) got);
-        total += (size_t) got;
-    }
-
-    out.flush();
-
-    if (total > maxBytes)
-    {
-        destination.reset();
-        return ReadResult::tooLarge;
-    }
-
-    return ReadResult::read;
+    return readFrom (d.fd, destination, maxBytes);
 }
 
 std::vector<CRVFileAccess::Entry> CRVFileAccess::listFolder (const juce::File& folder)
@@ -321,37 +312,7 @@ bool CRVFileAccess::LockedFile::isNamedBy (const juce::File& file) const
 bool CRVFileAccess::LockedFile::read (juce::MemoryBlock& destination, size_t maxBytes) const
 {
     destination.reset();
-
-    if (fd < 0 || ! isRegularFile (fd))
-        return false;
-
-    juce::MemoryOutputStream out (destination, false);
-    char buffer[16384];
-    size_t total = 0;
-
-    while (total <= maxBytes)
-    {
-        const auto got = ::pread (fd, buffer, juce::jmin (sizeof (buffer), maxBytes + 1 - total), (off_t) total);
-
-        if (got < 0 && errno == EINTR)
-            continue;
-
-        if (got < 0)
-            break;
-
-        if (got == 0)
-        {
-            out.flush();
-            return true;
-        }
-
-        out.write (buffer, (size_t) got);
-        total += (size_t) got;
-    }
-
-    out.flush();
-    destination.reset();
-    return false;
+    return fd >= 0 && isRegularFile (fd) && readFrom (fd, destination, maxBytes) == ReadResult::read;
 }
 
 bool CRVFileAccess::LockedFile::removeName (const juce::File& file) const
