@@ -2,6 +2,15 @@
 
 #include "state/CRVPresetIdentity.h"
 
+namespace
+{
+CRVHostFacingState::Identity identityIn (const juce::ValueTree& presetValueTree)
+{
+    return { CRVPresetIdentity::getName (presetValueTree), CRVPresetIdentity::getFileID (presetValueTree),
+             CRVPresetIdentity::getPathHash (presetValueTree) };
+}
+} // namespace
+
 CRVHostFacingState::CRVHostFacingState (bool showsProgramIn)
     : showsProgram (showsProgramIn)
 {
@@ -18,15 +27,14 @@ void CRVHostFacingState::follow (const juce::ValueTree& presetValueTree)
     followed = presetValueTree;
     followed.addListener (this);
 
+    auto followedIdentity = identityIn (followed);
     const juce::ScopedLock sl (lock);
-    identity = { CRVPresetIdentity::getName (followed), CRVPresetIdentity::getFileID (followed),
-                 CRVPresetIdentity::getPathHash (followed) };
+    identity = std::move (followedIdentity);
 }
 
 void CRVHostFacingState::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
 {
-    Identity changed { CRVPresetIdentity::getName (tree), CRVPresetIdentity::getFileID (tree),
-                       CRVPresetIdentity::getPathHash (tree) };
+    auto changed = identityIn (tree);
 
     const juce::ScopedLock sl (lock);
     identity = std::move (changed);

@@ -397,7 +397,7 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
 
         // Resolved now, so that the host is shown the restored preset's program whether or not an
         // editor ever opens.
-        generation = hostFacing->restored (identity, identity.fileID == 0 ? -1 : hostProgramNamed (identity.fileID, identity.pathHash));
+        generation = hostFacing->restored (identity, hostProgramNamed (identity.fileID, identity.pathHash));
     }
 
     const auto applied = document != nullptr;
