@@ -245,34 +245,49 @@ void CRVPresetDisplay::importPresetCallback()
     if (chosen)
     {
         const auto name = file.getFileNameWithoutExtension();
-        const auto listed = presetManager->getPresetIndex (name);
-        auto proceed = true;
+        const auto destination = CRVPresetManager::fileInFolder (juce::File (presetManager->presetFolderPath), file.getFileName());
 
-        if (listed >= 0 && presetManager->presetFiles.getReference (listed).existsAsFile())
+        // Asked whenever the folder has a file of that name, listed or not, and again should one
+        // appear after the question; a file imported from the folder itself replaces nothing.
+        const auto wouldReplace = [&] { return destination != file && CRVFileAccess::pathIsTaken (destination); };
+        auto proceed = true, mayReplace = false, imported = false;
+
+        for (;;)
         {
-            proceed = dialogs.confirm (presetExistsQuestion()) != 0;
+            if (wouldReplace())
+            {
+                proceed = dialogs.confirm (presetExistsQuestion()) != 0;
 
-            if (self == nullptr)
-                return;
+                if (self == nullptr)
+                    return;
+
+                mayReplace = proceed;
+            }
+
+            if (! proceed)
+                break;
+
+            // A file without the preset extension would be copied but never listed or loaded.
+            imported = file.hasFileExtension (CRVPresetManager::presetFileExtension);
+
+            if (! imported)
+                break;
+
+            processor->beginUndoTransaction();
+            imported = presetManager->importPreset (file, mayReplace);
+
+            const auto index = presetManager->getPresetIndex (name);
+            imported = imported && index >= 0 && presetManager->currentPresetIndex == index;
+
+            if (imported)
+                processor->completePresetLoad (index);
+
+            if (imported || mayReplace || ! wouldReplace())
+                break;
         }
 
         if (proceed)
         {
-            // A file without the preset extension would be copied but never listed or loaded.
-            auto imported = file.hasFileExtension (CRVPresetManager::presetFileExtension);
-
-            if (imported)
-            {
-                processor->beginUndoTransaction();
-                imported = presetManager->importPreset (file);
-
-                const auto index = presetManager->getPresetIndex (name);
-                imported = imported && index >= 0 && presetManager->currentPresetIndex == index;
-
-                if (imported)
-                    processor->completePresetLoad (index);
-            }
-
             CRVApplicationCommandManager::displaySuccessWindow (imported, "import");
 
             if (self == nullptr)
@@ -298,13 +313,25 @@ void CRVPresetDisplay::exportPresetCallback()
     const auto target = CRVPresetManager::fileInFolder (folder, presetManager->currentPresetName
                                                                     + CRVPresetManager::presetFileExtension);
 
-    if (target.existsAsFile())
-    {
-        const auto overwrite = dialogs.confirm (presetExistsQuestion()) != 0;
+    // As for import: asked whenever the name is taken, and again should it be taken after the look.
+    const auto wouldReplace = [&] { return target != presetManager->currentPresetFile && CRVFileAccess::pathIsTaken (target); };
+    auto mayReplace = false, exported = false;
 
-        if (self == nullptr || ! overwrite)
-            return;
+    for (;;)
+    {
+        if (wouldReplace())
+        {
+            mayReplace = dialogs.confirm (presetExistsQuestion()) != 0;
+
+            if (self == nullptr || ! mayReplace)
+                return;
+        }
+
+        exported = presetManager->exportPreset (folder, mayReplace);
+
+        if (exported || mayReplace || ! wouldReplace())
+            break;
     }
 
-    CRVApplicationCommandManager::displaySuccessWindow (presetManager->exportPreset (folder), "export");
+    CRVApplicationCommandManager::displaySuccessWindow (exported, "export");
 }

@@ -2,6 +2,7 @@
 
 #include "panels/CRVX11Atoms.h"
 #include "state/CRVDocumentReader.h"
+#include "state/CRVFileAccess.h"
 #include "state/CRVPropManager.h"
 
 // Only the Standalone's build has the plug-in client; the shared code is also built without it
@@ -14,28 +15,38 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace
 {
-// SIGINT and SIGTERM only write a byte here; the message thread reads it and quits as closing the
-// window does.
+// A signal handler only writes a byte (the signal's number) into a pipe. The first asks the
+// message thread to quit as closing the window does; a later one is for a message thread that did
+// not answer, and ends the app from a thread of its own.
 int quitSignalPipe[2] = { -1, -1 };
+int lastResortPipe[2] = { -1, -1 };
+std::atomic<int> quitSignalsSeen { 0 };
 
-void onQuitSignal (int)
+void onQuitSignal (int signalNumber)
 {
     const auto savedErrno = errno;
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write (quitSignalPipe[1], &byte, 1);
+    const auto byte = (char) signalNumber;
+    const auto fd = quitSignalsSeen.fetch_add (1) == 0 ? quitSignalPipe[1] : lastResortPipe[1];
+    [[maybe_unused]] const auto written = ::write (fd, &byte, 1);
     errno = savedErrno;
 }
+
+/** How long the last resort gives its attempt to save before the app ends. */
+constexpr int lastResortSaveMilliseconds = 1000;
 } // namespace
 
 CRVStandaloneApp::CRVStandaloneApp() = default;
@@ -71,8 +82,14 @@ juce::File CRVStandaloneApp::getRejectedFile (const juce::File& settingsFile)
 
 bool CRVStandaloneApp::mayRead (const juce::File& settingsFile)
 {
+    // Only a regular file is opened: the framework's open of a pipe waits for a writer.
+    const auto kind = CRVFileAccess::kindOf (settingsFile);
+
+    if (kind == CRVFileAccess::Kind::other)
+        return false;
+
     // An empty file is what a write cut short at its start leaves: no settings, as if missing.
-    if (! settingsFile.exists() || (settingsFile.existsAsFile() && settingsFile.getSize() == 0))
+    if (kind == CRVFileAccess::Kind::none || settingsFile.getSize() == 0)
         return true;
 
     // The framework parses one value as XML (the audio setup), in the binary forms too, where the
@@ -103,10 +120,23 @@ void CRVStandaloneApp::initialise (const juce::String&)
         return;
     }
 
+    // Before anything that may hang (a preset folder on a hung mount): a signal can end the app
+    // from here on.
+    catchQuitSignals();
+
     const auto file = getSettingsFile();
     auto readable = mayRead (file);
 
-    if (! readable)
+    if (CRVFileAccess::kindOf (file) == CRVFileAccess::Kind::other)
+    {
+        // Never opened, moved or replaced: what is there is not the app's own.
+        std::fprintf (stderr, "%s: %s is not a regular file (a folder, a pipe, a device, or a link to one of those or to "
+                              "nothing). It is left as it is and not read: this run starts with the default settings, and "
+                              "neither its settings nor the plug-in's state will be saved. To keep them again, remove or "
+                              "move it yourself.\n",
+                      getApplicationName().toRawUTF8(), file.getFullPathName().toRawUTF8());
+    }
+    else if (! readable)
     {
         const auto rejected = getRejectedFile (file);
         const auto reason = setAside (file, rejected);
@@ -127,6 +157,8 @@ void CRVStandaloneApp::initialise (const juce::String&)
 
     // A file that failed the checks and could not be moved is not read: the settings are then kept
     // for this run only.
+    const std::lock_guard<std::mutex> lock (windowLifetime);
+
     settings = readable ? std::make_unique<juce::PropertiesFile> (file, getSettingsOptions())
                         : std::make_unique<juce::PropertiesFile> (juce::File(), getSettingsOptions());
 
@@ -134,7 +166,6 @@ void CRVStandaloneApp::initialise (const juce::String&)
                                                                  juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                                                                  settings.get(), false);
     mainWindow->setVisible (true);
-    catchQuitSignals();
 }
 
 juce::String CRVStandaloneApp::setAside (const juce::File& file, const juce::File& rejected)
@@ -151,7 +182,8 @@ juce::String CRVStandaloneApp::setAside (const juce::File& file, const juce::Fil
 
 void CRVStandaloneApp::catchQuitSignals()
 {
-    if (quitSignalPipe[0] >= 0 || ::pipe2 (quitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (quitSignalPipe[0] >= 0 || ::pipe2 (quitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0
+        || ::pipe2 (lastResortPipe, O_CLOEXEC) != 0)
         return;
 
     juce::LinuxEventLoop::registerFdCallback (quitSignalPipe[0], [this] (int fd)
@@ -163,19 +195,68 @@ void CRVStandaloneApp::catchQuitSignals()
         systemRequestedQuit();
     });
 
+    std::thread ([this]
+    {
+        char signalNumber = 0;
+
+        while (::read (lastResortPipe[0], &signalNumber, 1) != 1)
+            if (errno != EINTR)
+                return;
+
+        saveWithoutWaiting();
+        ::_exit (128 + signalNumber);
+    }).detach();
+
     // Replaces the framework's own SIGINT handler, which quits without saving the plug-in's state.
+    // A signal the app was started to ignore (nohup) stays ignored.
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset (&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction (SIGINT, &action, nullptr);
-    ::sigaction (SIGTERM, &action, nullptr);
+
+    for (const auto signalNumber : { SIGINT, SIGTERM, SIGHUP })
+    {
+        struct sigaction previous {};
+
+        if (::sigaction (signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            ::sigaction (signalNumber, &action, nullptr);
+    }
+}
+
+void CRVStandaloneApp::saveWithoutWaiting()
+{
+    // On a thread of its own: the message thread may hold what the save needs, or the settings may
+    // lie on a mount that hangs. Whatever it cannot have at once it leaves, and the app ends after
+    // lastResortSaveMilliseconds whether it finished or not.
+    auto finished = std::make_shared<juce::WaitableEvent>();
+
+    std::thread ([this, finished]
+    {
+        std::unique_lock<std::mutex> lock (windowLifetime, std::try_to_lock);
+
+        if (lock.owns_lock() && mainWindow != nullptr && settings != nullptr)
+        {
+            const juce::ScopedTryLock settingsLock (settings->getLock());
+
+            if (settingsLock.isLocked())
+            {
+                mainWindow->pluginHolder->savePluginState();
+                settings->saveIfNeeded();
+            }
+        }
+
+        finished->signal();
+    }).detach();
+
+    finished->wait (lastResortSaveMilliseconds);
 }
 
 void CRVStandaloneApp::shutdown()
 {
     if (quitSignalPipe[0] >= 0)
         juce::LinuxEventLoop::unregisterFdCallback (quitSignalPipe[0]);
+
+    const std::lock_guard<std::mutex> lock (windowLifetime);
 
     mainWindow = nullptr;
 

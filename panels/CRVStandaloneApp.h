@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <mutex>
 
 namespace juce
 {
@@ -47,9 +48,17 @@ private:
     /** Moves a settings file that failed the checks to rejected: why it could not, or nothing. */
     static juce::String setAside (const juce::File& file, const juce::File& rejected);
 
-    /** From here on SIGINT and SIGTERM ask the app to quit on the message thread. */
+    /** From here on SIGINT, SIGTERM and SIGHUP ask the app to quit on the message thread; a second
+        one ends it at once, after saveWithoutWaiting. */
     void catchQuitSignals();
 
+    /** Saves the plug-in's state and the settings from a thread other than the message thread,
+        if what that needs can be had at once; gives up after a second. */
+    void saveWithoutWaiting();
+
+    /** Held while the window and the settings are made or destroyed: saveWithoutWaiting uses them
+        only while it can have it at once. */
+    std::mutex windowLifetime;
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 

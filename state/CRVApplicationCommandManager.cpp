@@ -134,27 +134,42 @@ void CRVApplicationCommandManager::saveAsPresetCallback()
 
     if (answer != 0)
     {
-        bool proceed = true;
+        // The question is asked whenever the folder has a file of that name, listed or not (another
+        // instance may have made it since this one listed the folder); one that appears after the
+        // question is never written over without it.
+        bool proceed = true, mayReplace = false;
 
-        if (presetManager->presetNameExists (name))
+        for (;;)
         {
-            CRVDialogRequest question;
-            question.title = "Preset Name Already Exists";
-            question.message = "There is already a preset with the same name and it will be overwritten. "
-                               "Are you sure you want to proceed?";
-            question.icon = juce::MessageBoxIconType::WarningIcon;
-            question.buttons = { { "Yes", 1, juce::KeyPress (juce::KeyPress::returnKey) },
-                                 { "No", 0, {} } };
+            if (presetManager->presetFileExists (name))
+            {
+                CRVDialogRequest question;
+                question.title = "Preset Name Already Exists";
+                question.message = "There is already a preset with the same name and it will be overwritten. "
+                                   "Are you sure you want to proceed?";
+                question.icon = juce::MessageBoxIconType::WarningIcon;
+                question.buttons = { { "Yes", 1, juce::KeyPress (juce::KeyPress::returnKey) },
+                                     { "No", 0, {} } };
 
-            proceed = CRVDialogs::get().confirm (question) != 0;
+                proceed = CRVDialogs::get().confirm (question) != 0;
 
-            if (self == nullptr)
-                return;
+                if (self == nullptr)
+                    return;
+
+                mayReplace = proceed;
+            }
+
+            if (! proceed)
+                break;
+
+            saved = presetManager->saveAsPreset (name, mayReplace);
+
+            if (saved || mayReplace || ! presetManager->presetFileExists (name))
+                break;
         }
 
         if (proceed)
         {
-            saved = presetManager->saveAsPreset (name);
             displaySuccessWindow (saved, "save");
 
             if (self == nullptr)

@@ -1,6 +1,8 @@
 #include "state/CRVFileAccess.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -114,13 +116,15 @@ bool writeAndVerify (int fd, const juce::MemoryBlock& data)
     return readFrom (fd, back, data.getSize()) == CRVFileAccess::ReadResult::read && back == data;
 }
 
-bool takeLock (int fd, int waitMilliseconds)
+std::atomic<bool> unnamedFilesRefused { false };
+
+bool takeLock (int fd, int waitMilliseconds, int kind = LOCK_EX)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, waitMilliseconds);
 
     for (;;)
     {
-        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock (fd, kind | LOCK_NB) == 0)
             return true;
 
         if (errno != EWOULDBLOCK && errno != EINTR)
@@ -150,6 +154,35 @@ CRVFileAccess::ReadResult CRVFileAccess::readRegularFile (const juce::File& file
         return ReadResult::notReadable;
 
     return readFrom (d.fd, destination, maxBytes);
+}
+
+CRVFileAccess::ReadResult CRVFileAccess::readRegularFileShared (const juce::File& file, juce::MemoryBlock& destination,
+                                                                size_t maxBytes, int waitMilliseconds)
+{
+    destination.reset();
+
+    if (file.getFullPathName().isEmpty())
+        return ReadResult::notReadable;
+
+    Descriptor d (::open (pathOf (file), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+
+    if (d.fd < 0 || ! isRegularFile (d.fd) || ! takeLock (d.fd, waitMilliseconds, LOCK_SH))
+        return ReadResult::notReadable;
+
+    return readFrom (d.fd, destination, maxBytes);
+}
+
+CRVFileAccess::Kind CRVFileAccess::kindOf (const juce::File& file)
+{
+    struct stat info {};
+
+    if (file.getFullPathName().isEmpty() || ::lstat (pathOf (file), &info) != 0)
+        return Kind::none;
+
+    if (S_ISLNK (info.st_mode) && ::stat (pathOf (file), &info) != 0)
+        return Kind::other;
+
+    return S_ISREG (info.st_mode) ? Kind::regularFile : Kind::other;
 }
 
 std::vector<CRVFileAccess::Entry> CRVFileAccess::listFolder (const juce::File& folder)
@@ -347,7 +380,12 @@ CRVFileAccess::LockedFile CRVFileAccess::createWhole (const juce::File& file, co
     const auto folder = file.getParentDirectory();
 
     {
-        LockedFile unnamed (::open (pathOf (folder), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
+        LockedFile unnamed;
+
+        if (unnamedFilesRefused.load())
+            errno = EOPNOTSUPP;
+        else
+            unnamed = LockedFile (::open (pathOf (folder), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
 
         if (unnamed.isLocked())
         {
@@ -383,6 +421,31 @@ CRVFileAccess::LockedFile CRVFileAccess::createWhole (const juce::File& file, co
 
     named.removeName (file);
     return {};
+}
+
+bool CRVFileAccess::renameWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    if (from.getFullPathName().isEmpty() || to.getFullPathName().isEmpty())
+        return false;
+
+    if (::renameat2 (AT_FDCWD, pathOf (from), AT_FDCWD, pathOf (to), RENAME_NOREPLACE) == 0)
+        return true;
+
+    // Some file systems (NFS, FUSE without rename2) cannot rename without replacing; a new hard link
+    // never replaces what has the name either.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+
+    if (::link (pathOf (from), pathOf (to)) != 0)
+        return false;
+
+    ::unlink (pathOf (from));
+    return true;
+}
+
+void CRVFileAccess::refuseUnnamedFiles (bool refuse) noexcept
+{
+    unnamedFilesRefused = refuse;
 }
 
 bool CRVFileAccess::pathIsTaken (const juce::File& file)

@@ -33,6 +33,23 @@ public:
         whatever size the file reports. */
     static ReadResult readRegularFile (const juce::File& file, juce::MemoryBlock& destination, size_t maxBytes);
 
+    /** readRegularFile, behind a shared advisory lock (flock) on the file: a writer that holds the
+        file's exclusive lock (a SAVE rewriting it in place) is waited for, at most
+        waitMilliseconds, so that what is read is the whole old or the whole new content. Not
+        readable when the lock cannot be had in time. */
+    static ReadResult readRegularFileShared (const juce::File& file, juce::MemoryBlock& destination,
+                                             size_t maxBytes, int waitMilliseconds);
+
+    /** What a path names, a link followed. Found without opening it. */
+    enum class Kind
+    {
+        none,          // nothing has the name
+        regularFile,   // a regular file, or a link to one
+        other          // a folder, a pipe, a device, a socket, or a link to one of them or to nothing
+    };
+
+    static Kind kindOf (const juce::File& file);
+
     /** One name in a folder. */
     struct Entry
     {
@@ -109,6 +126,18 @@ public:
         files, it is written under its own name while locked (orNamed), or not at all. Not locked
         when the name is taken (a dangling link included) or the write failed; nothing is left. */
     static LockedFile createWhole (const juce::File& file, const juce::MemoryBlock& data, bool orNamed);
+
+    /** Gives a file another name in the same folder, only while nothing has that name (a dangling
+        link included): never replaces what is there, whenever it came. Renames without replacing
+        where the file system can, else links the new name and removes the old one; false, with
+        the file left under its old name, when the name is taken or the file system can do
+        neither. */
+    static bool renameWithoutReplacing (const juce::File& from, const juce::File& to);
+
+    /** Makes every later createWhole act as on a file system without unnamed files (O_TMPFILE), as
+        FUSE, NFS or vfat are, so that the way new files are written there can be tried anywhere.
+        Off unless a test turns it on. */
+    static void refuseUnnamedFiles (bool refuse) noexcept;
 
     /** Whether anything has this path, a link included whatever it names. */
     static bool pathIsTaken (const juce::File& file);

@@ -135,7 +135,7 @@ bool CRVPresetManager::savePreset()
     return writeDocumentTo (presetFiles.getReference (currentPresetIndex));
 }
 
-bool CRVPresetManager::saveAsPreset (juce::String name)
+bool CRVPresetManager::saveAsPreset (juce::String name, bool mayReplace)
 {
     if (presetNameProblem (name).isNotEmpty())
         return false;
@@ -149,7 +149,7 @@ bool CRVPresetManager::saveAsPreset (juce::String name)
     if (! folder.createDirectory())
         return false;
 
-    if (! writeDocumentTo (target))
+    if (! writeDocumentTo (target, mayReplace))
         return false;
 
     // The new file is the current preset at once, so that a SAVE or an export right after
@@ -161,7 +161,7 @@ bool CRVPresetManager::saveAsPreset (juce::String name)
     return true;
 }
 
-bool CRVPresetManager::importPreset (juce::File source)
+bool CRVPresetManager::importPreset (juce::File source, bool mayReplace)
 {
     juce::MemoryBlock data;
 
@@ -178,7 +178,7 @@ bool CRVPresetManager::importPreset (juce::File source)
     if (destination == juce::File())
         return false;
 
-    if (destination != source && ! writeFileSafely (destination, data))
+    if (destination != source && ! writeFileSafely (destination, data, mayReplace))
         return false;
 
     storeLocalPreset();
@@ -186,7 +186,7 @@ bool CRVPresetManager::importPreset (juce::File source)
     return true;
 }
 
-bool CRVPresetManager::exportPreset (juce::File destinationFolder)
+bool CRVPresetManager::exportPreset (juce::File destinationFolder, bool mayReplace)
 {
     const auto destination = fileInFolder (destinationFolder, currentPresetName + presetFileExtension);
 
@@ -202,7 +202,7 @@ bool CRVPresetManager::exportPreset (juce::File destinationFolder)
     // An export cut short over a file there left its backup: put back or removed first.
     recoverInterruptedSaves (destinationFolder);
 
-    return destination == currentPresetFile || writeFileSafely (destination, data);
+    return destination == currentPresetFile || writeFileSafely (destination, data, mayReplace);
 }
 
 int CRVPresetManager::getPresetIndex (const juce::String& name) const
@@ -219,6 +219,11 @@ int CRVPresetManager::getPresetIndex (const juce::String& name) const
 bool CRVPresetManager::presetNameExists (const juce::String& name) const
 {
     return getPresetIndex (name) != -1;
+}
+
+bool CRVPresetManager::presetFileExists (const juce::String& name) const
+{
+    return CRVFileAccess::pathIsTaken (fileInFolder (juce::File (presetFolderPath), name + presetFileExtension));
 }
 
 juce::String CRVPresetManager::getPresetNameFromID (int fileID) const
@@ -304,7 +309,8 @@ std::unique_ptr<juce::XmlElement> CRVPresetManager::readPresetDocument (const vo
 bool CRVPresetManager::readPresetFile (const juce::File& file, juce::MemoryBlock& destination)
 {
     // A larger file counts as readable but holding no document.
-    return CRVFileAccess::readRegularFile (file, destination, maxDocumentBytes) != CRVFileAccess::ReadResult::notReadable;
+    return CRVFileAccess::readRegularFileShared (file, destination, maxDocumentBytes, lockWaitMilliseconds)
+        != CRVFileAccess::ReadResult::notReadable;
 }
 
 std::optional<float> CRVPresetManager::parseNormalisedValue (const juce::String& text)
@@ -472,14 +478,14 @@ juce::File CRVPresetManager::getPresetFolder (const juce::String& productName)
 }
 
 //==============================================================================
-bool CRVPresetManager::writeDocumentTo (const juce::File& target)
+bool CRVPresetManager::writeDocumentTo (const juce::File& target, bool mayReplace)
 {
     presetDocument->deleteAllChildElements();
     getPreset (presetDocument.get());
 
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*presetDocument, block);
-    return writeFileSafely (target, block);
+    return writeFileSafely (target, block, mayReplace);
 }
 
 namespace
@@ -492,7 +498,7 @@ bool holds (const juce::File& file, const juce::MemoryBlock& data)
 }
 } // namespace
 
-bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::MemoryBlock& data)
+bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::MemoryBlock& data, bool mayReplace)
 {
     using Mode = CRVFileAccess::WriteMode;
 
@@ -502,15 +508,19 @@ bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::Me
     if (! target.existsAsFile())
     {
         // A new file appears under its name only once it is whole, so that no list ever shows it
-        // half written and a process that dies while writing it leaves nothing behind.
+        // half written and a process that dies while writing it leaves nothing behind. Neither way
+        // replaces a file that another process gives the name in the meantime.
         if (! CRVFileAccess::pathIsTaken (target))
             return CRVFileAccess::createWhole (target, data, false).isLocked()
-                || (! CRVFileAccess::pathIsTaken (target) && writeBesideThenRename (target, data));
+                || (! CRVFileAccess::pathIsTaken (target) && writeBesideThenRename (target, data, false));
 
         // A dangling link has the name: the new file replaces it, and nothing is written where it
         // points.
-        return writeBesideThenRename (target, data);
+        return mayReplace && writeBesideThenRename (target, data, true);
     }
+
+    if (! mayReplace)
+        return false;
 
     // Another process's SAVE or recovery of the same file holds its lock for a moment; a SAVE
     // that cannot have it soon fails rather than wait.
@@ -560,15 +570,27 @@ bool CRVPresetManager::writeFileSafely (const juce::File& target, const juce::Me
     return false;
 }
 
-bool CRVPresetManager::writeBesideThenRename (const juce::File& target, const juce::MemoryBlock& data)
+bool CRVPresetManager::writeBesideThenRename (const juce::File& target, const juce::MemoryBlock& data, bool replace)
 {
-    const auto temporary = freeSiblingFile (target, ".tmp");
-    const auto written = CRVFileAccess::createWhole (temporary, data, true);
+    juce::File temporary;
+    CRVFileAccess::LockedFile written;
+
+    // Another process may take the free name between the look and the creation.
+    for (int attempt = 0; attempt < 8 && ! written.isLocked(); ++attempt)
+    {
+        temporary = freeSiblingFile (target, ".tmp");
+
+        if (temporary == juce::File())
+            return false;
+
+        written = CRVFileAccess::createWhole (temporary, data, true);
+    }
 
     if (! written.isLocked())
         return false;
 
-    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+    if (replace ? std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0
+                : CRVFileAccess::renameWithoutReplacing (temporary, target))
         return true;
 
     written.removeName (temporary);
@@ -649,9 +671,11 @@ void CRVPresetManager::recoverInterruptedSaves (const juce::File& folder)
         if (! presetLock.isLocked())
             continue;
 
+        // Read through the lock held: a reader's shared lock would wait for it.
         juce::MemoryBlock data;
 
-        if (readPreset (preset, data) == nullptr)
+        if (! presetLock.read (data, maxDocumentBytes)
+            || findProgram (readPresetDocument (data.getData(), data.getSize()).get()) == nullptr)
         {
             // Nothing is written that the user did not ask for, except into a preset that is a
             // regular file of its own in this folder: never through a link, nor into a file that

@@ -44,22 +44,31 @@ public:
 
     /** Writes the current values to the preset file of that name and makes that file the current,
         unedited preset; false when the name is not usable or the write failed (an existing file
-        is then kept as it was, and nothing else changes). */
-    bool saveAsPreset (juce::String name);
+        is then kept as it was, and nothing else changes). Without mayReplace, only a new file is
+        written: false, with what has the name kept, whenever anything has it by the time of the
+        write, however late it came. */
+    bool saveAsPreset (juce::String name, bool mayReplace = true);
 
     /** Copies a preset file into the preset folder and loads it; false, with the folder as it
-        was, when the source holds no preset or the copy could not be written. */
-    bool importPreset (juce::File source);
+        was, when the source holds no preset or the copy could not be written. Without
+        mayReplace, only a new file is written, as by saveAsPreset. */
+    bool importPreset (juce::File source, bool mayReplace = true);
 
     /** Copies the current preset's file into a folder; false, with any file there kept as it
-        was, when there is no readable current file or the copy could not be written. */
-    bool exportPreset (juce::File destinationFolder);
+        was, when there is no readable current file or the copy could not be written. Without
+        mayReplace, only a new file is written, as by saveAsPreset. */
+    bool exportPreset (juce::File destinationFolder, bool mayReplace = true);
 
     /** The last list index whose preset has exactly this name, or -1. */
     int getPresetIndex (const juce::String& name) const;
 
     /** Whether a listed preset has exactly this name. */
     bool presetNameExists (const juce::String& name) const;
+
+    /** Whether anything in the preset folder has the file name of a preset of this name now,
+        listed or not (another instance may have made it since this one listed the folder): what
+        Save As and import would write over. */
+    bool presetFileExists (const juce::String& name) const;
 
     /** The name of the listed preset with this file identifier, or "Untitled". */
     juce::String getPresetNameFromID (int fileID) const;
@@ -143,7 +152,9 @@ public:
 
     /** Reads a preset file of at most maxDocumentBytes; false when it is missing, unreadable or
         no regular file (nor a link to one). A larger file reads as empty data, which holds no
-        document. Never blocks and never reads more than the cap and one byte. */
+        document. Waits, at most lockWaitMilliseconds, for a SAVE of the file in any process, so
+        that it reads the whole old or new content, and otherwise never blocks; never reads more
+        than the cap and one byte. */
     static bool readPresetFile (const juce::File& file, juce::MemoryBlock& destination);
 
     /** The file of this name directly in the folder, whatever the name looks like (the framework's
@@ -183,9 +194,10 @@ public:
         identity: it is locked, a whole, verified and locked backup (CRVSaveBackup) is made beside
         it, then it is rewritten in place (through a link, when the target is one) and verified; on
         failure its previous content is put back, and if even that fails the backup stays beside
-        it. Only a regular file of at most maxDocumentBytes is replaced. False when the new content
-        is not in place. */
-    static bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data);
+        it. Only a regular file of at most maxDocumentBytes is replaced. Without mayReplace,
+        nothing that has the name is replaced, whenever it came: a new file appears only where
+        nothing had the name. False when the new content is not in place. */
+    static bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& data, bool mayReplace = true);
 
     /** Puts back what an interrupted SAVE (or export) left in a folder. Only the system's own
         backups (CRVSaveBackup) are touched, and only those that no SAVE holds, of a preset that
@@ -202,10 +214,11 @@ public:
     static constexpr int lockWaitMilliseconds = 2000;
 
 private:
-    bool writeDocumentTo (const juce::File& target);
+    bool writeDocumentTo (const juce::File& target, bool mayReplace = true);
 
-    /** Writes a new file beside the target, then gives it the target's name. */
-    static bool writeBesideThenRename (const juce::File& target, const juce::MemoryBlock& data);
+    /** Writes a new file beside the target, then gives it the target's name: only while nothing
+        has that name, unless replace is set. */
+    static bool writeBesideThenRename (const juce::File& target, const juce::MemoryBlock& data, bool replace);
 
     CRVHissGardenAudioProcessor* processor = nullptr;
 

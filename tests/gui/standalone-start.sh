@@ -9,8 +9,15 @@
 #   valid            a small settings file that passes the checks is read and kept.
 #   empty            a settings file of no bytes counts as missing: not set aside, no message, and a
 #                    new one is written at quit.
-#   sigint, sigterm  no settings file; the app is stopped with that signal (as Ctrl-C in a terminal,
-#                    or a system's stop): the plug-in's state is saved as closing the window does.
+#   sigint, sigterm, sighup
+#                    no settings file; the app is stopped with that signal (as Ctrl-C in a terminal,
+#                    a system's stop, or the terminal closing): the plug-in's state is saved as
+#                    closing the window does.
+#   pipe, folder     a named pipe, or a folder, in place of the settings file: never opened, left as
+#                    it is; the app says so, starts with its defaults and quits cleanly.
+#   stuck            (third argument: the shim that sticks the message thread) the message thread
+#                    gets stuck once the window shows: a first SIGINT cannot be served, a SIGTERM then
+#                    ends the app at once, with the plug-in's state saved.
 #   unmovable-folder, unmovable-readonly
 #                    a settings file that fails the checks cannot be set aside (a folder in the
 #                    way, or a read-only ~/.config): the app says so on stderr and what the user
@@ -82,6 +89,15 @@ sys.stdout.buffer.write(b"PROP" + struct.pack("<i", 1) + b"audioSetup\0" + value
         stop_signal=INT ;;
     sigterm)
         stop_signal=TERM ;;
+    sighup)
+        stop_signal=HUP ;;
+    pipe)
+        mkfifo "$settings" ;;
+    folder)
+        mkdir "$settings"
+        echo "kept" >"$settings/inside" ;;
+    stuck)
+        [ -f "${3:-}" ] || { echo "stuck: the shim is missing" >&2; exit 2; } ;;
     unmovable-folder)
         python3 -c 'import sys; sys.stdout.write("<PROPERTIES><VALUE name=\"audioSetup\">" + "<a>" * 100000)' >"$settings"
         mkdir -p "$rejected"
@@ -98,7 +114,7 @@ sys.stdout.buffer.write(b"PROP" + struct.pack("<i", 1) + b"audioSetup\0" + value
         echo "unknown case $case" >&2
         exit 2 ;;
 esac
-[ -e "$settings" ] && cp "$settings" "$home/original"
+[ -f "$settings" ] && cp "$settings" "$home/original"
 if [ "$case" = "unmovable-readonly" ]; then
     [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$home"
     chmod a-w "$home/.config"
@@ -124,6 +140,39 @@ kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; echo "did not quit" >>"$2"; e
 wait "$pid"
 EOF
 
+if [ "$case" = "stuck" ]; then
+    # The first signal is left unserved by the stuck message thread; the second ends the app.
+    cat >"$home/run.sh" <<'EOF'
+LD_PRELOAD="$3" HISSGARDEN_STUCK_WHEN="$4" "$1" >"$2" 2>&1 &
+pid=$!
+for _ in $(seq 1 120); do
+    xdotool search --onlyvisible --name '^HissGarden$' >/dev/null 2>&1 && break
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "exited early with status $?" >>"$2"; exit 3; }
+    sleep 0.25
+done
+xdotool search --onlyvisible --name '^HissGarden$' >/dev/null 2>&1 || { kill -KILL "$pid"; echo "no window" >>"$2"; exit 4; }
+sleep 1
+touch "$4"
+sleep 1
+kill -INT "$pid"
+sleep 2
+kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "the stuck app ended at the first signal (status $?)" >>"$2"; exit 6; }
+kill -TERM "$pid"
+for _ in $(seq 1 12); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.25
+done
+kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; echo "did not end at the second signal" >>"$2"; exit 5; }
+wait "$pid"
+EOF
+    status=0
+    HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" "$3" "$home/stuck" || status=$?
+    [ "$status" -eq 143 ] || fail "the app did not end at the second signal with status 143 (status $status)"
+    grep -q 'name="filterState"' "$settings" || fail "the plug-in's state was not saved when the app ended"
+    echo "OK"
+    exit 0
+fi
+
 status=0
 HOME="$home" "${as_user[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" "$stop_signal" || status=$?
 [ "$status" -eq 0 ] || fail "the app did not start, show its window and quit cleanly (status $status)"
@@ -132,11 +181,19 @@ case "$case" in
     valid)
         [ ! -e "$rejected" ] || fail "a settings file that passes the checks was set aside"
         grep -q 'name="shouldMuteInput" val="0"' "$settings" || fail "the settings read at start were not kept" ;;
-    empty|sigint|sigterm)
+    empty|sigint|sigterm|sighup)
         [ ! -e "$rejected" ] || fail "a settings file was set aside"
         ! grep -q "failed the checks" "$log" || fail "the app reported a settings file that failed the checks"
         [ -s "$settings" ] || fail "no settings file was written when the app quit"
         grep -q 'name="filterState"' "$settings" || fail "the plug-in's state was not saved when the app quit on SIG$stop_signal" ;;
+    pipe|folder)
+        grep -q "is not a regular file" "$log" || fail "the app did not say that the settings file is not a regular file"
+        [ ! -e "$rejected" ] || fail "the settings file was set aside"
+        if [ "$case" = "pipe" ]; then
+            [ -p "$settings" ] || fail "the pipe was not left as it was"
+        else
+            [ -d "$settings" ] && [ "$(cat "$settings/inside")" = "kept" ] || fail "the folder was not left as it was"
+        fi ;;
     unmovable-*)
         grep -q "failed the checks and could not be moved" "$log" || fail "the app did not say that the settings file could not be set aside"
         grep -q "remove or move that file yourself" "$log" || fail "the app did not say what the user can do"

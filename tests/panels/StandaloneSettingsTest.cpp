@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The Standalone's own settings file goes through the checks of the plug-in's settings before the
 // framework reads it; the framework also parses the audio setup's value as XML, in every form.
 namespace
@@ -78,4 +83,34 @@ TEST (StandaloneSettings, OnlyFilesThatPassTheChecksAreHandedToTheFramework)
 
     file.deleteFile();
     EXPECT_TRUE (CRVStandaloneApp::mayRead (file)) << "a missing file is what the app starts from";
+}
+
+// The framework opens the settings file with a blocking open, which waits for a pipe's writer:
+// nothing but a regular file, or a link to one, is handed to it (and mayRead opens none of these).
+TEST (StandaloneSettings, AnythingButARegularFileIsNeverHandedToTheFramework)
+{
+    const auto file = juce::File ("~/standalone-settings-kinds.settings");
+    const auto path = file.getFullPathName().toStdString();
+    const auto pipe = juce::File ("~/standalone-settings-kinds.pipe");
+
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+
+    const std::pair<const char*, std::function<bool()>> kinds[] = {
+        { "named pipe", [&] { return ::mkfifo (path.c_str(), 0644) == 0; } },
+        { "folder", [&] { return file.createDirectory().wasOk(); } },
+        { "link to a pipe", [&] { return ::symlink (pipe.getFullPathName().toRawUTF8(), path.c_str()) == 0; } },
+        { "link to a device", [&] { return ::symlink ("/dev/zero", path.c_str()) == 0; } },
+        { "link to nothing", [&] { return ::symlink ("/nonexistent/settings", path.c_str()) == 0; } },
+    };
+
+    for (const auto& [what, make] : kinds)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (make());
+        EXPECT_FALSE (CRVStandaloneApp::mayRead (file));
+        ::unlink (path.c_str());
+        ::rmdir (path.c_str());
+    }
+
+    ::unlink (pipe.getFullPathName().toRawUTF8());
 }

@@ -1,4 +1,5 @@
 #include "support/HeaderTestFixture.h"
+#include "tests/state/WorkerProcess.h"
 
 using Kind = ScriptedDialogs::Kind;
 
@@ -214,6 +215,62 @@ TEST_F (ApplicationCommandManagerTest, SaveAsAsksBeforeOverwritingOnlyListedName
     EXPECT_EQ (presets().currentPresetName, "Strings");
     EXPECT_EQ (identityID(), CRVPresetManager::getFileIdentifier (presetFolder.getChildFile ("Strings.crvhgpreset")));
     EXPECT_EQ (presets().currentPresetIndex, presets().getPresetIndex ("Strings"));
+}
+
+// Another instance, in a process of its own, saves "B" after this one listed the folder: Save As
+// and import of that name ask before writing over it although this instance does not list it, "No"
+// keeps the other instance's preset, and "Yes" replaces it.
+TEST_F (ApplicationCommandManagerTest, SaveAsAndImportAskForAPresetAnotherInstanceMade)
+{
+    openEditor();
+    statetest::Worker other ({ "save-as", "B", "0.2" });
+    ASSERT_EQ (other.wait(), 0);
+    ASSERT_EQ (presets().getPresetIndex ("B"), -1);
+
+    const auto b = presetFolder.getChildFile ("B.crvhgpreset");
+    const auto toneIn = [] (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        const auto document = CRVPresetManager::readPresetDocument (bytes.getData(), bytes.getSize());
+        const auto* program = CRVPresetManager::findProgram (document.get());
+        return program != nullptr ? program->getDoubleAttribute ("TONE", -1.0) : -1.0;
+    };
+
+    const auto source = presetFolder.getSiblingFile ("elsewhere").getChildFile ("B.crvhgpreset");
+    ASSERT_TRUE (source.getParentDirectory().createDirectory());
+    juce::XmlElement imported ("crv");
+    imported.createNewChildElement ("metadata");
+    imported.createNewChildElement ("program")->setAttribute ("TONE", 0.5);
+    juce::MemoryBlock importedBytes;
+    juce::AudioProcessor::copyXmlToBinary (imported, importedBytes);
+    ASSERT_TRUE (source.replaceWithData (importedBytes.getData(), importedBytes.getSize()));
+    editParameter ("TONE", 4.8f);
+    const auto mine = parameter ("TONE").getValue();
+
+    // Save As "B", then "No".
+    dialogs.shown.clear();
+    dialogs.typeName ("B").pressKey (escapeKey);
+    commands().saveAsPresetCallback();
+    EXPECT_EQ (dialogs.ofKind (Kind::question).size(), 1u);
+    EXPECT_TRUE (dialogs.ofKind (Kind::notice).empty());
+    EXPECT_NEAR (toneIn (b), 0.2, 1.0e-6);
+
+    // Import of a file named "B" from elsewhere, then "No".
+    dialogs.shown.clear();
+    dialogs.choose (source).pressKey (escapeKey);
+    display().importPresetCallback();
+    EXPECT_EQ (dialogs.ofKind (Kind::question).size(), 1u);
+    EXPECT_NEAR (toneIn (b), 0.2, 1.0e-6);
+
+    // Save As "B", then "Yes".
+    dialogs.shown.clear();
+    dialogs.typeName ("B").pressKey (returnKey);
+    commands().saveAsPresetCallback();
+    runMessageLoop();
+    EXPECT_EQ (dialogs.ofKind (Kind::question).size(), 1u);
+    EXPECT_NEAR (toneIn (b), mine, 1.0e-6);
+    EXPECT_EQ (presets().currentPresetName, "B");
 }
 
 TEST_F (ApplicationCommandManagerTest, SaveAsMakesTheNewPresetCurrentAtOnce)

@@ -1,4 +1,5 @@
 #include "tests/state/StateTestSupport.h"
+#include "tests/state/WorkerProcess.h"
 #include "state/CRVSaveBackup.h"
 
 #include <chrono>
@@ -7,14 +8,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace statetest;
 
@@ -23,83 +18,6 @@ using namespace statetest;
 // (tests/state/worker), with the test's HOME.
 namespace
 {
-/** A worker process, killed (SIGKILL) when it is still running at the end. */
-class Worker
-{
-public:
-    explicit Worker (std::vector<std::string> arguments)
-    {
-        int out[2];
-        EXPECT_EQ (::pipe2 (out, O_CLOEXEC), 0);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_adddup2 (&actions, out[1], 1);
-
-        arguments.insert (arguments.begin(), PRESET_WORKER_PATH);
-        std::vector<char*> argv;
-
-        for (auto& a : arguments)
-            argv.push_back (a.data());
-
-        argv.push_back (nullptr);
-        EXPECT_EQ (::posix_spawn (&pid, PRESET_WORKER_PATH, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy (&actions);
-        ::close (out[1]);
-        output = out[0];
-    }
-
-    ~Worker()
-    {
-        kill();
-        ::close (output);
-    }
-
-    /** The next line it prints; empty when it ends first, or prints nothing for 20 s (hung). */
-    std::string readLine()
-    {
-        std::string line;
-        char c = 0;
-
-        for (;;)
-        {
-            pollfd p { output, POLLIN, 0 };
-
-            if (::poll (&p, 1, 20000) <= 0 || ::read (output, &c, 1) != 1 || c == '\n')
-                return line;
-
-            line += c;
-        }
-    }
-
-    void kill()
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGKILL);
-            wait();
-        }
-    }
-
-    /** Waits for its end; its exit status, or 128 + the signal that ended it. */
-    int wait()
-    {
-        int status = 0;
-
-        if (pid > 0 && ::waitpid (pid, &status, 0) == pid)
-        {
-            pid = -1;
-            return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-        }
-
-        return -1;
-    }
-
-private:
-    pid_t pid = -1;
-    int output = -1;
-};
-
 juce::StringArray sortedNames (std::initializer_list<juce::String> names)
 {
     juce::StringArray sorted;
@@ -309,6 +227,109 @@ TEST_F (PresetFolderProcesses, AnExportCutShortIsRecoveredByTheNextExport)
     ASSERT_TRUE (again.exportPreset (exportFolder));
     EXPECT_EQ (contentOf (exported), older);
     EXPECT_EQ (namesIn (exportFolder), sortedNames ({ exported.getFileName(), "Other.crvhgpreset" }));
+
+    exportFolder.deleteRecursively();
+}
+
+namespace
+{
+/** The normalised Tone a preset file holds, or -1 when it holds no preset. */
+double toneIn (const juce::File& file)
+{
+    const auto bytes = contentOf (file);
+    const auto document = CRVPresetManager::readPresetDocument (bytes.getData(), bytes.getSize());
+    const auto* program = CRVPresetManager::findProgram (document.get());
+    return program != nullptr ? program->getDoubleAttribute ("TONE", -1.0) : -1.0;
+}
+} // namespace
+
+// Instances in several processes save as the same new name at the same moment, round after round,
+// where the file system has unnamed files and where it has none (FUSE, NFS, vfat), so that the new
+// preset is written beside its name and then renamed: one of them writes the preset, every other
+// one fails, and the preset holds the winner's values.
+TEST_F (PresetFolderProcesses, SaveAsOfOneNewNameAtOnceWritesItOnce)
+{
+    constexpr int racers = 6, rounds = 40;
+
+    for (const std::string mode : { "unnamed", "no-unnamed" })
+    {
+        wipe();
+        ASSERT_TRUE (presetFolder().createDirectory());
+        std::vector<std::unique_ptr<Worker>> workers;
+
+        for (int k = 0; k < racers; ++k)
+            workers.push_back (std::make_unique<Worker> (std::vector<std::string> { "race", "Race ", std::to_string (0.1 + 0.15 * k),
+                                                                                    std::to_string (rounds), mode }));
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (auto& w : workers)
+                ASSERT_EQ (w->readLine(), "ready") << mode << " " << round;
+
+            for (auto& w : workers)
+                ASSERT_TRUE (w->write ("x"));
+
+            std::vector<int> winners;
+
+            for (int k = 0; k < racers; ++k)
+            {
+                const auto result = workers[(size_t) k]->readLine();
+                ASSERT_TRUE (result == "won" || result == "lost") << mode << " " << round << " " << result;
+
+                if (result == "won")
+                    winners.push_back (k);
+            }
+
+            ASSERT_EQ (winners.size(), 1u) << mode << " " << round;
+            EXPECT_NEAR (toneIn (presetFolder().getChildFile ("Race " + juce::String (round) + ".crvhgpreset")),
+                         0.1 + 0.15 * winners[0], 1.0e-6) << mode << " " << round;
+        }
+
+        for (const auto& name : namesIn (presetFolder()))
+            EXPECT_TRUE (name.endsWith (".crvhgpreset")) << mode << " " << name;
+    }
+}
+
+// A SAVE loop in another process rewrites a preset in place again and again: every load and every
+// export of it here reads a whole preset, the old or the new. A reader waits for a SAVE only so
+// long: one that holds the lock for good makes the load fail.
+TEST_F (PresetFolderProcesses, LoadsAndExportsWaitForASaveInAnotherProcess)
+{
+    const auto exportFolder = productFolder().getSiblingFile ("export");
+    exportFolder.deleteRecursively();
+    ASSERT_TRUE (exportFolder.createDirectory());
+
+    scan();
+    setParameter (*processor, "TONE", 0.25f);
+    ASSERT_TRUE (processor->presetManager->saveAsPreset ("Pads"));
+    processor.reset();
+
+    {
+        Worker saver ({ "save-loop", "Pads" });
+        ASSERT_EQ (saver.readLine(), "ready");
+
+        auto& m = scan();
+        const auto index = m.getPresetIndex ("Pads");
+        int failedLoads = 0, failedExports = 0;
+
+        for (int i = 0; i < 120; ++i)
+        {
+            if (! m.loadPreset (index))
+                ++failedLoads;
+
+            if (i % 4 == 0 && ! m.exportPreset (exportFolder))
+                ++failedExports;
+        }
+
+        EXPECT_EQ (failedLoads, 0);
+        EXPECT_EQ (failedExports, 0);
+        EXPECT_GE (toneIn (exportFolder.getChildFile ("Pads.crvhgpreset")), 0.0);
+    }
+
+    auto& m = scan();
+    const auto held = CRVFileAccess::lockFile (m.presetFiles[m.getPresetIndex ("Pads")], true, 0);
+    ASSERT_TRUE (held.isLocked());
+    EXPECT_FALSE (m.loadPreset (m.getPresetIndex ("Pads")));
 
     exportFolder.deleteRecursively();
 }

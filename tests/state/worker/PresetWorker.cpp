@@ -12,6 +12,12 @@
 //   churn <prefix>              until it is killed: builds an instance, saves as one of three names
 //                               that start with prefix (new, or over the file from before), ends it;
 //                               prints "ready" after the first one
+//   save-as <name> <tone>       builds an instance, sets Tone and saves as a new preset of that name
+//   race <prefix> <tone> <rounds> <unnamed|no-unnamed>
+//                               builds an instance and sets Tone; then, each round, prints "ready",
+//                               waits for a byte on its standard input and saves as a new preset
+//                               named prefix and the round's number, printing "won" or "lost";
+//                               with no-unnamed, as on a file system without unnamed files
 
 #include "processor/PluginProcessor.h"
 #include "state/CRVPresetManager.h"
@@ -108,6 +114,33 @@ int run (int argc, char** argv)
             setTone (*processor, std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
             presets.savePreset();
         }
+    }
+
+    if (command == "save-as" && argc >= 4)
+    {
+        auto processor = std::make_unique<CRVHissGardenAudioProcessor>();
+        setTone (*processor, (float) std::atof (argv[3]));
+        return processor->presetManager->saveAsPreset (juce::String::fromUTF8 (argv[2]), false) ? 0 : 1;
+    }
+
+    if (command == "race" && argc >= 6)
+    {
+        auto processor = std::make_unique<CRVHissGardenAudioProcessor>();
+        setTone (*processor, (float) std::atof (argv[3]));
+        CRVFileAccess::refuseUnnamedFiles (juce::String (argv[5]) == "no-unnamed");
+
+        for (int round = 0; round < std::atoi (argv[4]); ++round)
+        {
+            say ("ready");
+            char go = 0;
+
+            if (::read (0, &go, 1) != 1)
+                return 1;
+
+            say (processor->presetManager->saveAsPreset (juce::String::fromUTF8 (argv[2]) + juce::String (round), false) ? "won" : "lost");
+        }
+
+        return 0;
     }
 
     if (command == "churn" && argc >= 3)
