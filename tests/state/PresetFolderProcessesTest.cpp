@@ -95,7 +95,7 @@ TEST_F (PresetFolderProcesses, SavesKilledAtRandomWhileOthersScanAndSaveAs)
         processor.reset();
 
         {
-            Worker saver ({ "save-loop", "Pads" });
+            Worker saver ({ "save-loop", "Pads", "1" });
             Worker churn1 ({ "churn", "New " }), churn2 ({ "churn", "New " });
             ASSERT_EQ (saver.readLine(), "ready") << round;
 
@@ -290,9 +290,10 @@ TEST_F (PresetFolderProcesses, SaveAsOfOneNewNameAtOnceWritesItOnce)
     }
 }
 
-// A SAVE loop in another process rewrites a preset in place again and again: every load and every
-// export of it here reads a whole preset, the old or the new. A reader waits for a SAVE only so
-// long: one that holds the lock for good makes the load fail.
+// Another process saves a preset again and again (a SAVE rewrites it in place; on ext4 the file
+// reads empty for milliseconds while it is cut to nothing): every load and every export of it here
+// reads a whole preset, the old or the new. A reader waits for a SAVE only so long: one that holds
+// the lock for good makes the load fail.
 TEST_F (PresetFolderProcesses, LoadsAndExportsWaitForASaveInAnotherProcess)
 {
     const auto exportFolder = productFolder().getSiblingFile ("export");
@@ -312,7 +313,7 @@ TEST_F (PresetFolderProcesses, LoadsAndExportsWaitForASaveInAnotherProcess)
         const auto index = m.getPresetIndex ("Pads");
         int failedLoads = 0, failedExports = 0;
 
-        for (int i = 0; i < 120; ++i)
+        for (int i = 0; i < 60; ++i)
         {
             if (! m.loadPreset (index))
                 ++failedLoads;

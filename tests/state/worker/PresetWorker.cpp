@@ -7,8 +7,8 @@
 //                               write beyond that many bytes ends the process (SIGXFSZ), as a host
 //                               that dies in the middle of the write
 //   export <name> <folder> [bytes]   loads the preset and exports it into the folder, likewise
-//   save-loop <name>            loads the preset, prints "ready", then saves it with new values
-//                               until it is killed
+//   save-loop <name> [pause]    loads the preset, prints "ready", then saves it with new values
+//                               until it is killed, pausing that many milliseconds between saves
 //   churn <prefix>              until it is killed: builds an instance, saves as one of three names
 //                               that start with prefix (new, or over the file from before), ends it;
 //                               prints "ready" after the first one
@@ -108,11 +108,15 @@ int run (int argc, char** argv)
             return 3;
 
         say ("ready");
+        const auto pause = argc >= 4 ? std::atoi (argv[3]) : 0;
 
         for (;;)
         {
             setTone (*processor, std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
             presets.savePreset();
+
+            if (pause > 0)
+                juce::Thread::sleep (pause);
         }
     }
 
