@@ -70,6 +70,9 @@ done
 mkdir -p "$(dirname "$settings")"
 stop_signal=INT
 as_user=()
+expected_status=0
+stuck_when=""
+shim=""
 
 case "$case" in
     nested-xml)
@@ -97,7 +100,10 @@ sys.stdout.buffer.write(b"PROP" + struct.pack("<i", 1) + b"audioSetup\0" + value
         mkdir "$settings"
         echo "kept" >"$settings/inside" ;;
     stuck)
-        [ -f "${3:-}" ] || { echo "stuck: the shim is missing" >&2; exit 2; } ;;
+        [ -f "${3:-}" ] || { echo "stuck: the shim is missing" >&2; exit 2; }
+        shim="$3"
+        stuck_when="$home/stuck"
+        expected_status=143 ;;
     unmovable-folder)
         python3 -c 'import sys; sys.stdout.write("<PROPERTIES><VALUE name=\"audioSetup\">" + "<a>" * 100000)' >"$settings"
         mkdir -p "$rejected"
@@ -120,9 +126,11 @@ if [ "$case" = "unmovable-readonly" ]; then
     chmod a-w "$home/.config"
 fi
 
-# The app in a virtual X server of its own: shows its window, then quits on the signal given.
+# The app in a virtual X server of its own: shows its window, then quits on the signal given. With
+# a file to create, its message thread gets stuck then: a first signal (SIGINT) is left unserved,
+# and a second one (SIGTERM) must end the app.
 cat >"$home/run.sh" <<'EOF'
-"$1" >"$2" 2>&1 &
+LD_PRELOAD="$5" HISSGARDEN_STUCK_WHEN="$4" "$1" >"$2" 2>&1 &
 pid=$!
 for _ in $(seq 1 120); do
     xdotool search --onlyvisible --name '^HissGarden$' >/dev/null 2>&1 && break
@@ -131,8 +139,19 @@ for _ in $(seq 1 120); do
 done
 xdotool search --onlyvisible --name '^HissGarden$' >/dev/null 2>&1 || { kill -KILL "$pid"; echo "no window" >>"$2"; exit 4; }
 sleep 1
-kill -"$3" "$pid"
-for _ in $(seq 1 80); do
+tries=80
+if [ -n "$4" ]; then
+    touch "$4"
+    sleep 1
+    kill -INT "$pid"
+    sleep 2
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "the stuck app ended at the first signal (status $?)" >>"$2"; exit 6; }
+    kill -TERM "$pid"
+    tries=12
+else
+    kill -"$3" "$pid"
+fi
+for _ in $(seq 1 "$tries"); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.25
 done
@@ -140,52 +159,19 @@ kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; echo "did not quit" >>"$2"; e
 wait "$pid"
 EOF
 
-if [ "$case" = "stuck" ]; then
-    # The first signal is left unserved by the stuck message thread; the second ends the app.
-    cat >"$home/run.sh" <<'EOF'
-LD_PRELOAD="$3" HISSGARDEN_STUCK_WHEN="$4" "$1" >"$2" 2>&1 &
-pid=$!
-for _ in $(seq 1 120); do
-    xdotool search --onlyvisible --name '^HissGarden$' >/dev/null 2>&1 && break
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "exited early with status $?" >>"$2"; exit 3; }
-    sleep 0.25
-done
-xdotool search --onlyvisible --name '^HissGarden$' >/dev/null 2>&1 || { kill -KILL "$pid"; echo "no window" >>"$2"; exit 4; }
-sleep 1
-touch "$4"
-sleep 1
-kill -INT "$pid"
-sleep 2
-kill -0 "$pid" 2>/dev/null || { wait "$pid"; echo "the stuck app ended at the first signal (status $?)" >>"$2"; exit 6; }
-kill -TERM "$pid"
-for _ in $(seq 1 12); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.25
-done
-kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; echo "did not end at the second signal" >>"$2"; exit 5; }
-wait "$pid"
-EOF
-    status=0
-    HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" "$3" "$home/stuck" || status=$?
-    [ "$status" -eq 143 ] || fail "the app did not end at the second signal with status 143 (status $status)"
-    grep -q 'name="filterState"' "$settings" || fail "the plug-in's state was not saved when the app ended"
-    echo "OK"
-    exit 0
-fi
-
 status=0
-HOME="$home" "${as_user[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" "$stop_signal" || status=$?
-[ "$status" -eq 0 ] || fail "the app did not start, show its window and quit cleanly (status $status)"
+HOME="$home" "${as_user[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" "$stop_signal" "$stuck_when" "$shim" || status=$?
+[ "$status" -eq "$expected_status" ] || fail "the app did not start, show its window and quit as asked (status $status)"
 
 case "$case" in
     valid)
         [ ! -e "$rejected" ] || fail "a settings file that passes the checks was set aside"
         grep -q 'name="shouldMuteInput" val="0"' "$settings" || fail "the settings read at start were not kept" ;;
-    empty|sigint|sigterm|sighup)
+    empty|sigint|sigterm|sighup|stuck)
         [ ! -e "$rejected" ] || fail "a settings file was set aside"
         ! grep -q "failed the checks" "$log" || fail "the app reported a settings file that failed the checks"
         [ -s "$settings" ] || fail "no settings file was written when the app quit"
-        grep -q 'name="filterState"' "$settings" || fail "the plug-in's state was not saved when the app quit on SIG$stop_signal" ;;
+        grep -q 'name="filterState"' "$settings" || fail "the plug-in's state was not saved when the app quit ($case)" ;;
     pipe|folder)
         grep -q "is not a regular file" "$log" || fail "the app did not say that the settings file is not a regular file"
         [ ! -e "$rejected" ] || fail "the settings file was set aside"
