@@ -182,8 +182,9 @@ juce::String CRVStandaloneApp::setAside (const juce::File& file, const juce::Fil
 
 void CRVStandaloneApp::catchQuitSignals()
 {
+    // A handler never waits on a full pipe; the last resort's thread waits for its byte.
     if (quitSignalPipe[0] >= 0 || ::pipe2 (quitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0
-        || ::pipe2 (lastResortPipe, O_CLOEXEC) != 0)
+        || ::pipe2 (lastResortPipe, O_CLOEXEC) != 0 || ::fcntl (lastResortPipe[1], F_SETFL, O_NONBLOCK) != 0)
         return;
 
     juce::LinuxEventLoop::registerFdCallback (quitSignalPipe[0], [this] (int fd)
