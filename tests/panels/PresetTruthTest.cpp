@@ -303,6 +303,34 @@ TEST_F (PresetTruth, Sequences)
               EXPECT_EQ (fileOf ("A").loadFileAsString(), aBefore) << "A's file is left alone";
               EXPECT_EQ (valuesInFile (fileOf ("N")), values()) << "SAVE wrote N";
           } },
+        { "a worker's restore, then a pick before its completion runs",
+          [&]
+          {
+              juce::MemoryBlock state;
+              processor->getStateInformation (state);
+              std::thread host ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
+              host.join();
+              pick ("B");
+              runMessageLoop (20);
+          },
+          [&]
+          {
+              EXPECT_EQ (box().getText(), "B");
+              EXPECT_EQ (undoSteps().size(), 1) << "the pick keeps its step";
+          } },
+        { "two worker loads, the first one's values recorded before the second",
+          [&]
+          {
+              std::thread first ([this] { processor->setCurrentProgram (presets().getPresetIndex ("A")); });
+              first.join();
+              processor->flushParameterChanges();
+              requestProgramElsewhere (presets().getPresetIndex ("C"));
+          },
+          [&]
+          {
+              EXPECT_EQ (box().getText(), "C");
+              EXPECT_EQ (undoSteps().size(), 2) << undoSteps().joinIntoString (" | ");
+          } },
         { "Level 8 to 6, 6 to 8, INIT",
           [&]
           {
