@@ -202,6 +202,15 @@ TEST_F (PresetTruth, Sequences)
         return presetFolder.getChildFile (name + CRVPresetManager::presetFileExtension);
     };
 
+    // Program -1, on whatever thread: one outcome.
+    const auto noPresetCurrent = [&]
+    {
+        EXPECT_EQ (presets().currentPresetIndex, -1);
+        EXPECT_EQ (box().getTextWhenNothingSelected(), "Untitled*");
+        EXPECT_FALSE (saveEnabled());
+        EXPECT_EQ (stateNames(), std::make_pair (juce::String ("Untitled"), 0));
+    };
+
     const Case cases[] = {
         { "a session reopened after its preset was deleted",
           [&]
@@ -251,13 +260,7 @@ TEST_F (PresetTruth, Sequences)
               editParameter ("GAIN", 6.0f);
               processor->setCurrentProgram (-1);
           },
-          [&]
-          {
-              EXPECT_EQ (presets().currentPresetIndex, -1);
-              EXPECT_EQ (box().getTextWhenNothingSelected(), "Untitled*");
-              EXPECT_FALSE (saveEnabled());
-              EXPECT_EQ (stateNames(), std::make_pair (juce::String ("Untitled"), 0));
-          } },
+          noPresetCurrent },
         { "pick A, program -1 on the message thread, reopen the editor",
           [&]
           {
@@ -266,12 +269,7 @@ TEST_F (PresetTruth, Sequences)
               closeEditor();
               openEditor();
           },
-          [&]
-          {
-              EXPECT_EQ (presets().currentPresetIndex, -1);
-              EXPECT_EQ (box().getTextWhenNothingSelected(), "Untitled*");
-              EXPECT_EQ (stateNames(), std::make_pair (juce::String ("Untitled"), 0));
-          } },
+          noPresetCurrent },
         { "pick A, edit, program -1 from another thread",
           [&]
           {
@@ -279,13 +277,7 @@ TEST_F (PresetTruth, Sequences)
               editParameter ("GAIN", 6.0f);
               requestProgramElsewhere (-1);
           },
-          [&]
-          {
-              EXPECT_EQ (presets().currentPresetIndex, -1);
-              EXPECT_EQ (box().getTextWhenNothingSelected(), "Untitled*");
-              EXPECT_FALSE (saveEnabled());
-              EXPECT_EQ (stateNames(), std::make_pair (juce::String ("Untitled"), 0));
-          } },
+          noPresetCurrent },
         { "pick A, Save As N, UNDO, REDO, edit, SAVE",
           [&]
           {
