@@ -84,9 +84,6 @@ void CRVParameterBase::nameUndoTransaction (CRVHissGardenAudioProcessor* p, cons
         return;
 
     p->nameUndoTransaction (name);
-
-    p->controllerManager->updateUndoTooltip (name, true, false);
-    p->controllerManager->updateRedoTooltip ({}, false, false);
 }
 
 bool CRVParameterBase::endHeldDrag (juce::Slider& slider)

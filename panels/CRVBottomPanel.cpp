@@ -7,9 +7,9 @@
 #include "processor/PluginProcessor.h"
 #include "resources/CRVFonts.h"
 #include "state/CRVControllerManager.h"
+#include "state/CRVPresetIdentity.h"
 #include "state/CRVPresetManager.h"
 
-#include <limits>
 
 namespace
 {
@@ -60,7 +60,6 @@ juce::Font CRVFooterLookAndFeel::getLabelFont (juce::Label&)
 //==============================================================================
 CRVBottomPanel::CRVBottomPanel (CRVHissGardenAudioProcessor* p)
     : CRVPanelBase (p),
-      undoManager (&p->undoManager),
       controllerManager (p->controllerManager.get())
 {
     helpLabel = std::make_unique<juce::Label> (juce::String(), juce::String());
@@ -85,10 +84,10 @@ CRVBottomPanel::CRVBottomPanel (CRVHissGardenAudioProcessor* p)
         controllerManager->helpLabel = helpLabel.get();
         controllerManager->undoButton = undoButton->innerButton.get();
         controllerManager->redoButton = redoButton->innerButton.get();
-    }
 
-    undoButton->innerButton->setEnabled (undoManager->canUndo());
-    redoButton->innerButton->setEnabled (undoManager->canRedo());
+        // A reopened editor offers the steps the history holds, with their names.
+        controllerManager->showHistory();
+    }
 
     footerLookAndFeel = std::make_unique<CRVFooterLookAndFeel>();
     setLookAndFeel (footerLookAndFeel.get());
@@ -138,7 +137,7 @@ void CRVBottomPanel::undoCallback()
         return;
 
     processor->updatePresetDisplay();
-    updateUndoRedoButtons (true);
+    controllerManager->showHistory (CRVControllerManager::HistoryLabel::undo);
 }
 
 void CRVBottomPanel::redoCallback()
@@ -147,62 +146,10 @@ void CRVBottomPanel::redoCallback()
         return;
 
     processor->updatePresetDisplay();
-    updateUndoRedoButtons (false);
-}
-
-void CRVBottomPanel::updateUndoRedoButtons (bool showUndoInLabel)
-{
-    const bool canUndo = undoManager->canUndo();
-    const bool canRedo = undoManager->canRedo();
-
-    undoButton->innerButton->setEnabled (canUndo);
-    redoButton->innerButton->setEnabled (canRedo);
-
-    if (controllerManager == nullptr)
-        return;
-
-    controllerManager->updateUndoTooltip (getDescription (undoManager->getUndoDescription()), canUndo, showUndoInLabel);
-    controllerManager->updateRedoTooltip (getDescription (undoManager->getRedoDescription()), canRedo, ! showUndoInLabel);
+    controllerManager->showHistory (CRVControllerManager::HistoryLabel::redo);
 }
 
 juce::String CRVBottomPanel::getDescription (juce::String description) const
 {
-    if (! description.contains (CRVPresetDisplay::loadPresetPrefix))
-        return description;
-
-    const auto identifier = parseTrailingInt (description);
-
-    if (! identifier.has_value() || processor->presetManager == nullptr)
-        return CRVPresetDisplay::loadPresetPrefix + "Untitled";
-
-    return CRVPresetDisplay::loadPresetPrefix + processor->presetManager->getPresetNameFromID (*identifier);
-}
-
-std::optional<int> CRVBottomPanel::parseTrailingInt (const juce::String& text)
-{
-    // String::getTrailingIntValue overflows on INT_MIN and on long digit runs; this reads the
-    // same number without undefined behaviour and reports what does not fit an int.
-    const auto utf8 = text.toStdString();   // digits and '-' are single bytes in UTF-8
-    auto start = utf8.size();
-
-    while (start > 0 && utf8[start - 1] >= '0' && utf8[start - 1] <= '9')
-        --start;
-
-    if (start == utf8.size())
-        return 0;
-
-    const bool negative = start > 0 && utf8[start - 1] == '-';
-    const juce::int64 limit = negative ? -(juce::int64) std::numeric_limits<int>::min()
-                                       : (juce::int64) std::numeric_limits<int>::max();
-    juce::int64 value = 0;
-
-    for (auto i = start; i < utf8.size(); ++i)
-    {
-        value = value * 10 + (utf8[i] - '0');
-
-        if (value > limit)
-            return std::nullopt;
-    }
-
-    return (int) (negative ? -value : value);
+    return CRVPresetIdentity::describeStep (description, *processor->presetManager);
 }

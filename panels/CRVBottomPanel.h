@@ -53,20 +53,13 @@ public:
         preset's name, every other name passes unchanged. */
     juce::String getDescription (juce::String description) const;
 
-    /** The integer formed by the decimal digits at the very end of text, negated when a '-' stands
-        right before them; 0 when text ends in no digit, nothing when the number does not fit. */
-    static std::optional<int> parseTrailingInt (const juce::String& text);
-
 private:
     std::unique_ptr<juce::Label> helpLabel;
     std::unique_ptr<CRVDrawButton> undoButton;
     std::unique_ptr<CRVDrawButton> redoButton;
     std::unique_ptr<CRVPanicButton> panicButton;
     std::unique_ptr<CRVFooterLookAndFeel> footerLookAndFeel;
-    juce::UndoManager* undoManager = nullptr;
     CRVControllerManager* controllerManager = nullptr;
-
-    void updateUndoRedoButtons (bool showUndoInLabel);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVBottomPanel)
 };

@@ -175,7 +175,7 @@ void CRVPresetDisplay::comboBoxChanged (juce::ComboBox* box)
     presetBox->setSelectedId (presetBox->getItemId (index), juce::dontSendNotification);
     updatePresetData (index);
     controllerManager->presetSelected = index != -1;
-    controllerManager->markSaved();
+    processor->updatePresetDisplay();
 
     if (silent)
         commandManager->loadNextSilently = false;

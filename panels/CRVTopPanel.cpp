@@ -193,9 +193,7 @@ void CRVTopPanel::randomizeParameters (juce::Random& rng)
 
     if (undoManager.getNumActionsInCurrentTransaction() > 0)
     {
-        processor->markPresetModified();
         processor->nameUndoTransaction ("Randomize Parameters.");
-        controllerManager->updateUndoTooltip ("Randomize Parameters.", true, false);
-        controllerManager->updateRedoTooltip ({}, false, false);
+        processor->markPresetModified();
     }
 }

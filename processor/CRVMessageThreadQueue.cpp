@@ -19,6 +19,11 @@ void CRVMessageThreadQueue::post (std::function<void()> work)
 
 void CRVMessageThreadQueue::runPending()
 {
+    // Work that runs what it calls into does not run later work in the middle of its own.
+    if (running)
+        return;
+
+    const juce::ScopedValueSetter<bool> runningNow (running, true);
     std::vector<std::function<void()>> due;
 
     {

@@ -20,7 +20,8 @@ public:
     /** Queues work for the message thread; from any thread. */
     void post (std::function<void()> work);
 
-    /** Runs everything queued so far; on the message thread only. */
+    /** Runs everything queued so far; on the message thread only. Called from work it runs, it
+        does nothing: that work finishes first. */
     void runPending();
 
 private:
@@ -28,6 +29,7 @@ private:
 
     juce::CriticalSection lock;
     std::vector<std::function<void()>> queue;
+    bool running = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CRVMessageThreadQueue)
 };

@@ -253,14 +253,9 @@ void CRVHissGardenAudioProcessor::setCurrentProgram (int index)
     // What other threads left for the message thread came first.
     messageThreadWork.runPending();
 
-    // Program -1 names no file: no preset is current any more, and the box selects nothing.
     if (index == -1)
     {
-        presetManager->setCurrentPresetIndex (-1);
-
-        if (auto* box = controllerManager->presetBox)
-            box->setSelectedId (0, juce::dontSendNotification);
-
+        makeNoPresetCurrent();
         return;
     }
 
@@ -281,14 +276,8 @@ void CRVHissGardenAudioProcessor::loadHostProgramElsewhere (int index)
 
         messageThreadWork.post ([this, generation]
         {
-            if (! hostFacing->isLatest (generation))
-                return;
-
-            presetManager->setCurrentPresetIndex (-1);
-            CRVPresetIdentity::write (presetValueTree, "Untitled", 0, 0, nullptr);
-
-            if (auto* box = controllerManager->presetBox)
-                box->setSelectedId (0, juce::dontSendNotification);
+            if (hostFacing->isLatest (generation))
+                makeNoPresetCurrent();
         });
 
         return;
@@ -306,39 +295,60 @@ void CRVHissGardenAudioProcessor::loadHostProgramElsewhere (int index)
     if (program == nullptr)
         return;
 
-    hostLoadStep->loadStarting();
+    const auto fileID = CRVPresetManager::getFileIdentifier (file);
+    hostLoadStep->loadStarting (CRVPresetIdentity::loadStepPrefix + juce::String (fileID));
     presetManager->loadPresetForXml (program);
 
+    // As the parameter state's tree will hold them, to tell the user's later changes apart.
+    CRVHostLoadStep::Values loaded;
+
+    presetManager->forEachProgramValue (*program, [&loaded] (juce::AudioProcessorParameter& parameter, float value)
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (&parameter))
+            loaded.emplace_back (ranged->paramID, ranged->convertFrom0to1 (CRVPresetManager::valueAfterSetting (parameter, value)));
+    });
+
     const CRVHostFacingState::Identity identity { CRVPresetIdentity::boundName (file.getFileNameWithoutExtension()),
-                                                  CRVPresetManager::getFileIdentifier (file),
-                                                  CRVPresetManager::getPathHash (file) };
+                                                  fileID, CRVPresetManager::getPathHash (file) };
     const auto generation = hostFacing->programLoaded (identity, index);
 
-    messageThreadWork.post ([this, generation, file]
+    messageThreadWork.post ([this, generation, file, loaded = std::move (loaded)]
     {
         if (hostFacing->isLatest (generation))
-            completeHostProgramLoad (file);
+            completeHostProgramLoad (file, loaded);
     });
 }
 
-void CRVHissGardenAudioProcessor::completeHostProgramLoad (const juce::File& file)
+void CRVHissGardenAudioProcessor::completeHostProgramLoad (const juce::File& file, const CRVHostLoadStep::Values& loaded)
 {
     const auto listIndex = presetManager->presetFiles.indexOf (file);
 
     if (listIndex < 0)
         return;
 
-    // The values are in place already. Recorded since, they began a step of their own; if not,
-    // it begins here, after a held edit has ended in the step before it (which then records
-    // them in its own: a held edit and a host's load at once are rare).
-    const auto unrecorded = hostLoadStep->takeUnrecorded();
+    // A held edit ends first, as a release would, and everything pending is recorded: what
+    // changed since the load landed, with the load's values in the load's step until the load
+    // completes, which moves it into a step of its own after the load's.
     controllerManager->endHeldEdits();
+    flushParameterChanges();
 
-    if (unrecorded)
-        undoManager.beginNewTransaction();
+    hostLoadStep->completeLoad (loaded, [this, listIndex]
+    {
+        presetManager->setCurrentPresetIndex (listIndex);
+        completePresetLoad (listIndex);
+    });
 
-    presetManager->setCurrentPresetIndex (listIndex);
-    completePresetLoad (listIndex);
+    controllerManager->showHistory();
+}
+
+void CRVHissGardenAudioProcessor::makeNoPresetCurrent()
+{
+    // A step of its own, as a load is: undo and redo move between it and the preset before.
+    controllerManager->endHeldEdits();
+    beginUndoTransaction();
+    CRVPresetIdentity::write (presetValueTree, "Untitled", 0, 0, &undoManager);
+    nameUndoTransaction (CRVPresetIdentity::loadStepPrefix + "0");
+    updatePresetDisplay();
 }
 
 void CRVHissGardenAudioProcessor::changeProgramName (int index, const juce::String& newName)
@@ -421,7 +431,12 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
 
 void CRVHissGardenAudioProcessor::completeRestore (bool applied, bool latest)
 {
-    if (applied && latest)
+    // A change made since (a preset the user loaded, a later load or restore) has its own step
+    // and display, which this restore must not take away.
+    if (applied && ! latest)
+        return;
+
+    if (applied)
     {
         // The preset display resolves the identity again; the host's program was resolved at the
         // restore and stays.
@@ -433,63 +448,60 @@ void CRVHissGardenAudioProcessor::completeRestore (bool applied, bool latest)
 
         if (getActiveEditor() != nullptr || controllerManager->presetBox != nullptr)
             updatePresetDisplay();
+
+        // The parameter state copies new values into its tree, through the undo history, from its
+        // timer; copying them now keeps that from recording the restore after the history is cleared.
+        parameterState.copyState();
     }
 
-    // The parameter state copies new values into its tree, through the undo history, from its
-    // timer; copying them now keeps that from recording the restore after the history is cleared.
-    if (applied)
-        parameterState.copyState();
-
     undoManager.clearUndoHistory();
-    controllerManager->showEmptyHistory();
+    controllerManager->showHistory();
 }
 
 void CRVHissGardenAudioProcessor::updatePresetDisplay()
 {
-    const int id = CRVPresetIdentity::getFileID (presetValueTree);
-    const int hash = CRVPresetIdentity::getPathHash (presetValueTree);
     auto& files = presetManager->presetFiles;
-    const auto index = CRVPresetIdentity::findFile (files, id, hash);
+    const auto index = CRVPresetIdentity::findFile (files, CRVPresetIdentity::getFileID (presetValueTree),
+                                                    CRVPresetIdentity::getPathHash (presetValueTree));
 
-    bool unchanged = false;
-    juce::MemoryBlock data;
-
-    if (CRVPresetManager::readPresetFile (files[index], data))
-    {
-        unchanged = true;
-
-        if (auto document = CRVPresetManager::readPresetDocument (data.getData(), data.getSize()))
-        {
-            if (auto* program = document->getChildElement (1))
-            {
-                presetManager->forEachProgramValue (*program, [&unchanged] (juce::AudioProcessorParameter& parameter, float value)
-                {
-                    // Compared as loading would have set it: the parameter's own rounding of a
-                    // stored value must not count as an edit.
-                    if (parameter.getValue() != CRVPresetManager::valueAfterSetting (parameter, value))
-                        unchanged = false;
-                });
-            }
-        }
-    }
+    // Only a listed file can be current; without one, every value counts as an edit of nothing.
+    const auto modified = ! parametersMatch (files[index]);
 
     presetManager->setCurrentPresetIndex (index);
 
-    // Parameters that differ from the file are an edit of it, however they came about.
-    if (! unchanged)
+    if (modified)
         presetManager->presetIsUnmodified = false;
 
-    controllerManager->setUnsavedText (presetManager->currentPresetName, unchanged);
-
-    if (unchanged)
-        if (auto* box = controllerManager->presetBox)
-            box->setSelectedId (box->getItemId (index), juce::dontSendNotification);
-
-    if (id == 0)
-    {
-        controllerManager->markSaved();
+    if (index < 0)
         controllerManager->presetSelected = false;
+
+    controllerManager->showPresetState (presetManager->currentPresetName, index >= 0, modified);
+}
+
+bool CRVHissGardenAudioProcessor::parametersMatch (const juce::File& file) const
+{
+    juce::MemoryBlock data;
+
+    if (! CRVPresetManager::readPresetFile (file, data))
+        return false;
+
+    bool match = true;
+
+    if (auto document = CRVPresetManager::readPresetDocument (data.getData(), data.getSize()))
+    {
+        if (auto* program = document->getChildElement (1))
+        {
+            presetManager->forEachProgramValue (*program, [&match] (juce::AudioProcessorParameter& parameter, float value)
+            {
+                // Compared as loading would have set it: the parameter's own rounding of a
+                // stored value must not count as an edit.
+                if (parameter.getValue() != CRVPresetManager::valueAfterSetting (parameter, value))
+                    match = false;
+            });
+        }
     }
+
+    return match;
 }
 
 //==============================================================================
@@ -501,6 +513,8 @@ void CRVHissGardenAudioProcessor::flushParameterChanges()
 
 void CRVHissGardenAudioProcessor::beginUndoTransaction()
 {
+    // A host's load that other threads left for the message thread completes its own step first.
+    messageThreadWork.runPending();
     flushParameterChanges();
     undoManager.beginNewTransaction();
 }
@@ -509,31 +523,56 @@ void CRVHissGardenAudioProcessor::nameUndoTransaction (const juce::String& name)
 {
     flushParameterChanges();
     undoManager.setCurrentTransactionName (name);
+    controllerManager->showHistory();
 }
 
 bool CRVHissGardenAudioProcessor::undoTransaction()
 {
+    messageThreadWork.runPending();
     controllerManager->endHeldEdits();
     flushParameterChanges();
-    return undoManager.undo();
+
+    if (! undoManager.undo())
+        return false;
+
+    settleParameterTree();
+    return true;
 }
 
 bool CRVHissGardenAudioProcessor::redoTransaction()
 {
+    messageThreadWork.runPending();
     controllerManager->endHeldEdits();
     flushParameterChanges();
-    return undoManager.redo();
+
+    if (! undoManager.redo())
+        return false;
+
+    settleParameterTree();
+    return true;
+}
+
+void CRVHissGardenAudioProcessor::settleParameterTree()
+{
+    // A value the tree gives a parameter comes back through the parameter's own rounding, which
+    // the parameter state would otherwise record later as a change: a step of its own, with no
+    // name, that ends the redo list.
+    for (auto* parameter : getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            auto child = parameterState.state.getChildWithProperty ("id", ranged->paramID);
+            const auto held = ranged->convertFrom0to1 (ranged->getValue());
+
+            if (child.isValid() && (float) child.getProperty ("value") != held)
+                child.setProperty ("value", held, nullptr);
+        }
+    }
 }
 
 void CRVHissGardenAudioProcessor::markPresetModified()
 {
-    auto& registry = *controllerManager;
-    registry.setUnsavedText (presetManager->currentPresetName, false);
-    presetManager->presetIsUnmodified = false;
-
-    // Without a current preset file there is nothing SAVE could overwrite.
-    if (CRVPresetIdentity::getFileID (presetValueTree) == 0)
-        registry.markSaved();
+    updatePresetDisplay();
 }
 
 bool CRVHissGardenAudioProcessor::loadPresetAsUndoStep (int index)
@@ -557,28 +596,16 @@ bool CRVHissGardenAudioProcessor::loadPresetAsUndoStep (int index)
 
 void CRVHissGardenAudioProcessor::completePresetLoad (int index)
 {
-    auto& registry = *controllerManager;
-
-    if (auto* box = registry.presetBox)
-        box->setSelectedId (box->getItemId (index), juce::dontSendNotification);
-
     const auto& file = presetManager->presetFiles.getReference (index);
-    const auto fileID = CRVPresetManager::getFileIdentifier (file);
 
     // In the same step, so that undo and redo move between presets with their values.
     CRVPresetIdentity::write (presetValueTree, presetManager->currentPresetName, file, &undoManager);
-    nameUndoTransaction (CRVPresetIdentity::loadStepPrefix + juce::String (fileID));
+    nameUndoTransaction (CRVPresetIdentity::loadStepPrefix + juce::String (CRVPresetManager::getFileIdentifier (file)));
 
-    // A load of the values and the preset already there made no step; UNDO and REDO still show
-    // the history as it is.
-    if (undoManager.getNumActionsInCurrentTransaction() > 0)
-    {
-        registry.updateUndoTooltip (CRVPresetIdentity::loadStepPrefix + presetManager->getPresetNameFromID (fileID), true, false);
-        registry.updateRedoTooltip ({}, false, false);
-    }
+    controllerManager->presetSelected = true;
 
-    registry.presetSelected = true;
-    registry.markSaved();
+    // From the values: a change made since the load landed is an edit of the loaded preset.
+    updatePresetDisplay();
 }
 
 //==============================================================================

@@ -60,7 +60,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    /** Shows which listed preset the current state belongs to, and whether it was edited. */
+    /** Makes the listed preset that the preset value tree names current (none when no listed
+        file has its identity) and shows it: "*" when the parameters differ from its file (always
+        for none), SAVE enabled only for a listed preset with "*". */
     void updatePresetDisplay();
 
     /** The preset manager made the listed file current (the empty file: none); on the message
@@ -73,10 +75,12 @@ public:
         belong to. Every command calls it before it begins, names, undoes or redoes a step. */
     void flushParameterChanges();
 
-    /** Begins a new undo step, after the pending changes went into the previous one. */
+    /** Begins a new undo step, after the pending changes went into the previous one and what
+        other threads left for the message thread has run. */
     void beginUndoTransaction();
 
-    /** Names the current (or the pending new) undo step, after the pending changes went into it. */
+    /** Names the current (or the pending new) undo step, after the pending changes went into it;
+        UNDO and REDO then show the history as it is. */
     void nameUndoTransaction (const juce::String& name);
 
     /** Ends a held edit as a release would, then undoes the newest step with every change made
@@ -97,8 +101,7 @@ public:
         the step begun before it. */
     void completePresetLoad (int index);
 
-    /** Marks the current preset as edited: its name with "*" in the preset box, and SAVE enabled
-        only while there is a preset file to write. */
+    /** After an edit: the preset box and SAVE follow the values (updatePresetDisplay). */
     void markPresetModified();
 
     /** The level meter's value: 0 while the Gate is off, else the inverse Level curve of the
@@ -146,9 +149,17 @@ private:
         the undo step and the displays on the message thread. */
     void loadHostProgramElsewhere (int program);
     /** Names, records and shows a host's program load made off the message thread. */
-    void completeHostProgramLoad (const juce::File& file);
-    /** The undo history cleared and the displays refreshed after a restore; on the message thread. */
+    void completeHostProgramLoad (const juce::File& file, const CRVHostLoadStep::Values& loaded);
+    /** The undo history cleared and the displays refreshed after a restore; on the message thread.
+        A restore that a later change made stale leaves both alone. */
     void completeRestore (bool applied, bool latest);
+    /** Gives the parameter state's tree the values the parameters hold after an undo or redo set
+        them from it, outside the history. */
+    void settleParameterTree();
+    /** No preset current, as an undo step of its own: a host's request for program -1. */
+    void makeNoPresetCurrent();
+    /** Whether the parameters hold what this preset file holds (as loading it would set them). */
+    bool parametersMatch (const juce::File& file) const;
 
     // A host calls from any thread. On the message thread its calls run as the editor's commands
     // do. On any other thread they touch only the parameters, preset files and hostFacing, and

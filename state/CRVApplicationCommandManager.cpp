@@ -51,21 +51,16 @@ void CRVApplicationCommandManager::newPresetCallback()
         parameter->endChangeGesture();
     }
 
-    presetManager->setCurrentPresetIndex (-1);
-    controllerManager->setUnsavedText ("Untitled", false);
-
     // The identity changes inside the same step: undo brings the previous preset back, while redo
     // or a reopened editor does not find it again.
     CRVPresetIdentity::write (processor->presetValueTree, "Untitled", 0, 0, undoManager);
+    processor->nameUndoTransaction ("New Preset.");
+
+    controllerManager->presetSelected = false;
+    processor->updatePresetDisplay();
 
     // Nothing is selected, whatever files are listed, even one named like the box's text.
     updatePresetComboBox();
-
-    processor->nameUndoTransaction ("New Preset.");
-    controllerManager->updateUndoTooltip ("New Preset.", undoManager->canUndo(), false);
-    controllerManager->updateRedoTooltip ({}, false, false);
-    controllerManager->markSaved();
-    controllerManager->presetSelected = false;
 }
 
 void CRVApplicationCommandManager::savePresetCallback()
@@ -82,9 +77,7 @@ void CRVApplicationCommandManager::savePresetCallback()
     // The file is rewritten in place and keeps its identifier; a file that had gone missing is
     // written anew, and the link follows it.
     CRVPresetIdentity::write (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
-
-    presetBox->setSelectedId (presetBox->getItemId (presetManager->currentPresetIndex), juce::dontSendNotification);
-    controllerManager->markSaved();
+    processor->updatePresetDisplay();
 }
 
 juce::String CRVApplicationCommandManager::proposedName (const CRVPresetManager& presets)
@@ -179,18 +172,18 @@ void CRVApplicationCommandManager::saveAsPresetCallback()
 
     if (saved)
     {
-        // The preset manager made the new file current; the link and the box follow at once, so
-        // that a SAVE or an export right after writes the new file under its own identity.
-        CRVPresetIdentity::write (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, nullptr);
-        controllerManager->markSaved();
+        // The preset manager made the new file current. The link follows at once, so that a SAVE
+        // or an export right after writes the new file, and as an undo step of its own: undo
+        // and redo move between the preset before and this one.
+        processor->beginUndoTransaction();
+        CRVPresetIdentity::write (processor->presetValueTree, presetManager->currentPresetName, presetManager->currentPresetFile, undoManager);
+        processor->nameUndoTransaction (saveAsStepPrefix + presetManager->currentPresetName);
         controllerManager->presetSelected = presetManager->currentPresetIndex != -1;
-        updatePresetComboBox();
+        processor->updatePresetDisplay();
     }
-    else
-    {
-        // Nothing was written: the current preset and its unsaved edits stay as they are.
-        updatePresetComboBox();
-    }
+
+    // Without a save the current preset and its unsaved edits stay as they are.
+    updatePresetComboBox();
 }
 
 //==============================================================================

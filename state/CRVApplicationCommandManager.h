@@ -29,7 +29,8 @@ public:
     void savePresetCallback();
 
     /** Asks for a name (and before overwriting a listed preset) and saves under it; a name that
-        cannot be a file name is refused with the reason, and the name is asked for again. */
+        cannot be a file name is refused with the reason, and the name is asked for again. The
+        saved file becoming current is an undo step of its own. */
     void saveAsPresetCallback();
 
     /** Refills the box from the preset list and re-selects the current preset without a change
@@ -39,6 +40,9 @@ public:
     /** Selects the current preset in the box without a change message: its item when it is
         listed and unedited, otherwise nothing, with its name and "*" shown. */
     void reselectCurrentPreset();
+
+    /** Start of the undo step name of a Save As, followed by the preset's name. */
+    static inline const juce::String saveAsStepPrefix { "Save Preset As: " };
 
     /** Shows "Success" or "Failure" for an operation such as "save", "import" or "export". */
     static void displaySuccessWindow (bool success, juce::String operant);

@@ -1,6 +1,8 @@
 #include "state/CRVControllerManager.h"
 
 #include "controls/CRVParameterBase.h"
+#include "processor/PluginProcessor.h"
+#include "state/CRVPresetIdentity.h"
 #include "state/CRVPresetManager.h"
 
 CRVControllerManager::CRVControllerManager (CRVHissGardenAudioProcessor* p)
@@ -40,28 +42,31 @@ void CRVControllerManager::updateRedoTooltip (juce::String text, bool enabled, b
         helpLabel->setText (tip, juce::dontSendNotification);
 }
 
-void CRVControllerManager::setUnsavedText (juce::String name, bool saved)
+void CRVControllerManager::showPresetState (const juce::String& name, bool listed, bool modified)
 {
-    if (presetBox != nullptr)
-    {
-        presetBox->setTextWhenNothingSelected (name + "*");
-
-        if (! saved)
-            presetBox->setSelectedItemIndex (-1, juce::dontSendNotification);
-    }
+    hasUnsavedChanges = listed && modified;
 
     if (saveButton != nullptr)
-        saveButton->setEnabled (! saved);
+        saveButton->setEnabled (hasUnsavedChanges);
 
-    hasUnsavedChanges = ! saved;
+    if (presetBox == nullptr)
+        return;
+
+    presetBox->setTextWhenNothingSelected (name + "*");
+    reselectCurrentPreset (*presetBox, *processor->presetManager);
 }
 
-void CRVControllerManager::markSaved()
+void CRVControllerManager::showHistory (HistoryLabel shownInLabel)
 {
-    if (saveButton != nullptr)
-        saveButton->setEnabled (false);
+    const auto& history = processor->undoManager;
+    const auto& presets = *processor->presetManager;
+    const auto canUndo = history.canUndo();
+    const auto canRedo = history.canRedo();
 
-    hasUnsavedChanges = false;
+    updateUndoTooltip (CRVPresetIdentity::describeStep (history.getUndoDescription(), presets), canUndo,
+                       shownInLabel == HistoryLabel::undo);
+    updateRedoTooltip (CRVPresetIdentity::describeStep (history.getRedoDescription(), presets), canRedo,
+                       shownInLabel == HistoryLabel::redo);
 }
 
 void CRVControllerManager::endHeldEdits()
@@ -72,12 +77,6 @@ void CRVControllerManager::endHeldEdits()
     for (auto* control : controls)
         if (control != nullptr)
             control->endHeldEdit();
-}
-
-void CRVControllerManager::showEmptyHistory()
-{
-    updateUndoTooltip ({}, false, false);
-    updateRedoTooltip ({}, false, false);
 }
 
 void CRVControllerManager::reselectCurrentPreset (juce::ComboBox& box, const CRVPresetManager& presets) const

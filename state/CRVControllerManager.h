@@ -27,21 +27,22 @@ public:
     /** The same as updateUndoTooltip() for the REDO control, with the prefix "Redo ". */
     void updateRedoTooltip (juce::String text, bool enabled, bool showInLabel);
 
-    /** Shows name + "*" in the preset box when nothing is selected, clears the selection when not
-        saved, enables SAVE exactly when not saved and records whether unsaved changes exist. */
-    void setUnsavedText (juce::String name, bool saved);
+    /** Shows the current preset: its item selected when it is listed and unmodified, otherwise
+        nothing selected and name + "*". SAVE, and the unsaved flag, exactly when a listed preset
+        is modified: nothing else has a file that SAVE could write. */
+    void showPresetState (const juce::String& name, bool listed, bool modified);
 
-    /** Records that the parameters equal the current preset's file: SAVE disabled, no unsaved
-        changes. */
-    void markSaved();
+    /** Which of the two help texts the footer's label shows after showHistory(). */
+    enum class HistoryLabel { none, undo, redo };
+
+    /** UNDO and REDO as the undo history stands: each enabled exactly when the history can take
+        that step, with the step's description as help text (none when disabled). */
+    void showHistory (HistoryLabel shownInLabel = HistoryLabel::none);
 
     /** Ends every edit that a control of the open editor holds, as a release of the button would:
         called first by everything that replaces the values, so that a held edit is a step and a
         host gesture of its own and the rest of its press changes nothing. */
     void endHeldEdits();
-
-    /** UNDO and REDO for a history that holds nothing: disabled, without help texts. */
-    void showEmptyHistory();
 
     /** Selects the current preset in a preset box without a change message: its item when it is
         listed and unedited, otherwise nothing, with its name and "*" shown. */

@@ -3,6 +3,8 @@
 #include "state/CRVFileAccess.h"
 #include "state/CRVPresetManager.h"
 
+#include <limits>
+
 namespace
 {
 const juce::Identifier treeType ("PresetIndex");
@@ -65,4 +67,42 @@ int CRVPresetIdentity::findFile (const juce::Array<juce::File>& files, int fileI
                 index = i;
 
     return index;
+}
+
+juce::String CRVPresetIdentity::describeStep (const juce::String& stepName, const CRVPresetManager& presets)
+{
+    if (! stepName.contains (loadStepPrefix))
+        return stepName;
+
+    const auto identifier = parseTrailingInt (stepName);
+    return loadStepPrefix + (identifier.has_value() ? presets.getPresetNameFromID (*identifier) : untitled);
+}
+
+std::optional<int> CRVPresetIdentity::parseTrailingInt (const juce::String& text)
+{
+    // String::getTrailingIntValue overflows on INT_MIN and on long digit runs; this reads the
+    // same number without undefined behaviour and reports what does not fit an int.
+    const auto utf8 = text.toStdString();   // digits and '-' are single bytes in UTF-8
+    auto start = utf8.size();
+
+    while (start > 0 && utf8[start - 1] >= '0' && utf8[start - 1] <= '9')
+        --start;
+
+    if (start == utf8.size())
+        return 0;
+
+    const bool negative = start > 0 && utf8[start - 1] == '-';
+    const juce::int64 limit = negative ? -(juce::int64) std::numeric_limits<int>::min()
+                                       : (juce::int64) std::numeric_limits<int>::max();
+    juce::int64 value = 0;
+
+    for (auto i = start; i < utf8.size(); ++i)
+    {
+        value = value * 10 + (utf8[i] - '0');
+
+        if (value > limit)
+            return std::nullopt;
+    }
+
+    return (int) (negative ? -value : value);
 }

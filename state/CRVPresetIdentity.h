@@ -2,6 +2,10 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <optional>
+
+class CRVPresetManager;
+
 /**
     Which preset file the current state belongs to, as the preset value tree "PresetIndex" records
     it: the preset's name, its file identifier and the hash of its path ("Untitled", 0 and 0 when
@@ -45,4 +49,12 @@ public:
 
     /** Start of the undo step name of every preset load, followed by the file identifier. */
     static inline const juce::String loadStepPrefix { "Load Preset: " };
+
+    /** The text shown for an undo step's name: a preset load's file identifier becomes the name
+        of the listed preset with that identifier ("Untitled" for none); other names pass. */
+    static juce::String describeStep (const juce::String& stepName, const CRVPresetManager& presets);
+
+    /** The integer formed by the decimal digits at the very end of text, negated when a '-' stands
+        right before them; 0 when text ends in no digit, nothing when the number does not fit. */
+    static std::optional<int> parseTrailingInt (const juce::String& text);
 };

@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
+#include "state/CRVPresetIdentity.h"
 #include "state/CRVPresetManager.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ protected:
     void TearDown() override
     {
         emptyRegistry();
+        juce::File (processor->presetManager->presetFolderPath).deleteRecursively();
     }
 
     void fillRegistry()
@@ -89,15 +91,17 @@ protected:
         p->endChangeGesture();
     }
 
-    /** Makes a listed preset current and unmodified, as a preset load leaves it. */
-    void makePresetCurrent (const juce::String& name, int fileID)
+    /** Makes a listed preset of the current values current and unmodified, as a preset load
+        leaves it: a file of that name alone in the preset folder. */
+    void makePresetCurrent (const juce::String& name)
     {
-        processor->presetManager->currentPresetName = name;
-        processor->presetManager->presetIsUnmodified = true;
-        processor->presetValueTree.setProperty ("Preset File ID", fileID, nullptr);
-        widgets.presetBox.setSelectedId (1, juce::dontSendNotification);
-        widgets.saveButton.setEnabled (false);
-        registry().hasUnsavedChanges = false;
+        auto& presets = *processor->presetManager;
+        juce::File (presets.presetFolderPath).deleteRecursively();
+        ASSERT_TRUE (presets.saveAsPreset (name));
+        CRVPresetIdentity::write (processor->presetValueTree, name, presets.currentPresetFile, nullptr);
+        processor->updatePresetDisplay();
+        ASSERT_EQ (widgets.presetBox.getSelectedId(), 1);
+        ASSERT_FALSE (widgets.saveButton.isEnabled());
     }
 
     std::unique_ptr<CRVHissGardenAudioProcessor> processor;

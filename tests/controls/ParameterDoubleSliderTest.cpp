@@ -199,7 +199,7 @@ TEST_F (ParameterControlTest, RightClickOnALabelOpensThatSidesSlopeMenu)
 TEST_F (ParameterControlTest, SlopeMenuPickIsANamedStep)
 {
     Band band (processor.get());
-    makePresetCurrent ("Deep", 77);
+    makePresetCurrent ("Deep");
 
     band.pressOn (*band.lowLabel, { 20, 8 }, rightButton);
     ASSERT_EQ (band.shownFor, band.lowSlopeKnob.get());
@@ -236,7 +236,7 @@ TEST_F (ParameterControlTest, SlopeChangesFromElsewhereMarkAndRenameNothing)
     Band band (processor.get());
 
     // Undo, a preset load, New or the host: the caller owns the step.
-    makePresetCurrent ("Deep", 77);
+    makePresetCurrent ("Deep");
     undo().beginNewTransaction ("Load Preset: 77");
     setFromOutside ("HIGH_CUT_ORDER", 1.0f);
     setFromOutside ("LOW_CUT_ORDER", 4.0f);
@@ -295,7 +295,7 @@ TEST_F (ParameterControlTest, ClickThatMovesNothingChangesAndNamesNothing)
     settle();
     const auto stepName = undo().getUndoDescription();
     const auto tooltip = widgets.undoControl.getHelpText();
-    makePresetCurrent ("Deep", 77);
+    makePresetCurrent ("Deep");
 
     band.gesture (band.bandSlider->getMaxValue(), {});
     settle();
@@ -303,7 +303,7 @@ TEST_F (ParameterControlTest, ClickThatMovesNothingChangesAndNamesNothing)
     EXPECT_NEAR (value ("HIGH_CUT_FREQ"), 2000.0f, grid);
     EXPECT_EQ (undo().getUndoDescription(), stepName);
     EXPECT_EQ (widgets.undoControl.getHelpText(), tooltip);
-    EXPECT_FALSE (processor->presetManager->presetIsUnmodified) << "a band edit marks the preset, as every control edit does";
+    EXPECT_TRUE (processor->presetManager->presetIsUnmodified) << "the preset is marked by what the values hold, and nothing moved";
 
     // A press on the track beside the thumbs grabs the nearer thumb without moving it; a drag
     // then moves it by the pointer's travel.
@@ -577,7 +577,7 @@ TEST_F (ParameterControlTest, EventsInsideAnOpenLabelEditorAreTheEditorsOwn)
     Band band (processor.get());
     auto& editor = band.openEditor (*band.lowLabel);
     typeKeys (editor, "35");
-    makePresetCurrent ("Deep", 77);
+    makePresetCurrent ("Deep");
 
     const juce::Point<float> inside (10.0f, 5.0f);
     band.mouseDown (mouseEventAt (editor, inside, rightButton, 1, inside));

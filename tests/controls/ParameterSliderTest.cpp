@@ -121,7 +121,7 @@ TEST_F (ParameterControlTest, EveryWheelStepIsACompleteEdit)
     const juce::MouseWheelDetails wheel { 0.0f, 0.2f, false, false, false };
     const auto t0 = juce::Time::getCurrentTime();
 
-    makePresetCurrent ("Deep", 77);
+    makePresetCurrent ("Deep");
     knob.slider->mouseWheelMove (mouseEventAt (*knob.slider, { 35, 35 }, {}, 1, {}, t0), wheel);
     settle();
     EXPECT_FALSE (processor->presetManager->presetIsUnmodified);
@@ -180,7 +180,7 @@ TEST_F (ParameterControlTest, TypedTextsClampOrAreRefused)
     EXPECT_EQ (knob.label->getText(), "20000.0 ms");
 
     undo().clearUndoHistory();
-    makePresetCurrent ("Deep", 77);
+    makePresetCurrent ("Deep");
 
     for (auto text : { "1.2.3", "--3", "3-" })
     {
@@ -190,7 +190,7 @@ TEST_F (ParameterControlTest, TypedTextsClampOrAreRefused)
         EXPECT_FALSE (undo().canUndo()) << "a refused text records nothing: " << text;
         EXPECT_EQ (undo().getCurrentTransactionName(), "") << "and names nothing: " << text;
         EXPECT_EQ (widgets.undoControl.getHelpText(), "Undo 'Attack: 5 --> 20000 ms'") << text;
-        EXPECT_FALSE (processor->presetManager->presetIsUnmodified);
+        EXPECT_TRUE (processor->presetManager->presetIsUnmodified) << "nothing changed: " << text;
     }
 
     typeIntoLabel (knob, "-");
@@ -309,7 +309,7 @@ TEST_F (ParameterControlTest, RightButtonSnapStartedOnTheLabelIsItsOwnStep)
     dragSlider (level, 25.0f, leftButton);
     settle();
     const auto levelName = undo().getUndoDescription();
-    makePresetCurrent ("Deep", 77);
+    makePresetCurrent ("Deep");
 
     const auto e = mouseEventAt (*knob.label, { 30, 5 }, rightButton, 1, { 30, 5 });
     knob.mouseDrag (e);
@@ -420,7 +420,7 @@ TEST_F (ParameterControlTest, ADeletedKnobEndsItsHeldDragAsAReleaseDoes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        makePresetCurrent ("Deep", 77);
+        makePresetCurrent ("Deep");
         const auto before = value (c.id);
         GestureRecorder edits (*processor->parameterState.getParameter (c.id));
 

@@ -21,7 +21,7 @@ TEST_F (ParameterControlTest, GateClicksNameTheirStepsAndUndoRedo)
     EXPECT_EQ (gate.getHelpText(), "Turns on the plugin.");
     EXPECT_FALSE (gate.button->getToggleState());
 
-    makePresetCurrent ("Deep", 77);
+    makePresetCurrent ("Deep");
     clickGate (gate);
 
     EXPECT_EQ (value ("GATE"), 1.0f);
@@ -35,7 +35,7 @@ TEST_F (ParameterControlTest, GateClicksNameTheirStepsAndUndoRedo)
     EXPECT_EQ (undo().getUndoDescription(), "'Gate: off state'");
 
     // Undo and redo move the button but are the footer's steps: nothing is marked or renamed.
-    makePresetCurrent ("Deep", 77);
+    makePresetCurrent ("Deep");
     ASSERT_TRUE (undo().undo());
     EXPECT_TRUE (gate.button->getToggleState());
     EXPECT_EQ (undo().getUndoDescription(), "'Gate: on state'");
@@ -59,7 +59,7 @@ TEST_F (ParameterControlTest, GateFollowingAPresetLoadLeavesThePresetUnmodified)
 
     // A program change or redo after a load: the preset is already current when the value
     // arrives, and the caller names its own transaction.
-    makePresetCurrent ("Deep", 77);
+    makePresetCurrent ("Deep");
     undo().beginNewTransaction();
     undo().setCurrentTransactionName ("Load Preset: 77");
     setFromOutside ("GATE", 0.0f);
@@ -102,7 +102,13 @@ TEST_F (ParameterControlTest, HoverShowsTheHelpTextAndEditsMarkThePreset)
     EXPECT_FALSE (widgets.saveButton.isEnabled());
     EXPECT_FALSE (registry().hasUnsavedChanges);
 
-    makePresetCurrent ("Deep", 77);
+    // The mark follows the values: an edit that changed nothing leaves the preset saved.
+    makePresetCurrent ("Deep");
+    gate.updateSavedState();
+    EXPECT_EQ (widgets.presetBox.getSelectedId(), 1);
+    EXPECT_FALSE (widgets.saveButton.isEnabled());
+
+    setFromOutside ("GATE", 1.0f);
     gate.updateSavedState();
     EXPECT_EQ (widgets.presetBox.getTextWhenNothingSelected(), "Deep*");
     EXPECT_EQ (widgets.presetBox.getSelectedId(), 0);

@@ -4,6 +4,7 @@
 #include "panels/CRVBottomPanel.h"
 #include "processor/PluginProcessor.h"
 #include "state/CRVControllerManager.h"
+#include "state/CRVPresetIdentity.h"
 #include "state/CRVPresetManager.h"
 #include "support/SnapshotSupport.h"
 #include "support/SyntheticMouseEvent.h"
@@ -234,7 +235,7 @@ TEST (BottomPanelParsing, TrailingIntegersAreReadWithoutOverflow)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (CRVBottomPanel::parseTrailingInt (c.text), c.expected) << c.text;
+        EXPECT_EQ (CRVPresetIdentity::parseTrailingInt (c.text), c.expected) << c.text;
 }
 
 TEST_F (BottomPanel, PanicBeforePrepareAndDuringPlaybackKeepsParametersAndHistory)

@@ -209,19 +209,18 @@ TEST_F (HeldEditLoad, ARestoreLeavesUndoAndRedoEmpty)
     }
 }
 
-// A program change that finds the values and the preset already there makes no step: UNDO goes
-// on offering the step before it.
-TEST_F (HeldEditLoad, AProgramChangeThatChangesNothingOffersNoStep)
+// A load that finds the values and the preset already there makes no step: UNDO goes on
+// offering the step before it.
+TEST_F (HeldEditLoad, ALoadThatChangesNothingOffersNoStep)
 {
     processor->setCurrentProgram (programOf (alpha));
     editParameter ("GAIN", 6.0f);
     editParameter ("GAIN", 3.0f);
-    processor->setCurrentProgram (-1);
     const auto steps = undoSteps();
     const auto text = undoText();
     ASSERT_TRUE (text.startsWith ("Undo 'Level: 6 --> 3"));
 
-    processor->setCurrentProgram (programOf (alpha));
+    display().updatePreset (programOf (alpha));
     runMessageLoop();
 
     EXPECT_EQ (undoSteps(), steps);

@@ -118,5 +118,11 @@ TEST_F (HostProgramChange, ProgramMinusOneLeavesNoPresetCurrent)
     EXPECT_EQ (presets().currentPresetFile, juce::File());
     EXPECT_EQ (box().getSelectedId(), 0);
     EXPECT_FLOAT_EQ (valueOf ("GAIN"), 3.0f);
-    EXPECT_EQ (undoSteps(), steps);
+
+    // A step of its own that changes only which preset is current: undo makes the preset current again.
+    auto expected = steps;
+    expected.insert (0, "Load Preset: 0");
+    EXPECT_EQ (undoSteps(), expected);
+    EXPECT_TRUE (processor->undoTransaction());
+    EXPECT_EQ (identityID(), CRVPresetManager::getFileIdentifier (alpha));
 }

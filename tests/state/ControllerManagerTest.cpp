@@ -61,22 +61,26 @@ TEST_F (Registry, UndoAndRedoTooltips)
     EXPECT_TRUE (widgets->redo.isEnabled());
 }
 
+// SAVE has a file to write only for a listed preset: a modified sound without one is no reason.
 TEST_F (Registry, UnsavedMark)
 {
-    registry().setUnsavedText ("N", true);
-    EXPECT_EQ (widgets->box.getTextWhenNothingSelected(), "N*");
-    EXPECT_EQ (widgets->box.getSelectedId(), 1);
-    EXPECT_EQ (widgets->box.getText(), "N");
-    EXPECT_FALSE (widgets->save.isEnabled());
-    EXPECT_FALSE (registry().hasUnsavedChanges);
+    const struct { bool listed, modified, saveEnabled; } cases[] = {
+        { true, false, false }, { true, true, true }, { false, true, false }, { false, false, false },
+    };
 
-    registry().setUnsavedText ("N", false);
-    runMessageLoop (50);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.listed) + " " + juce::String ((int) c.modified));
+        registry().showPresetState ("N", c.listed, c.modified);
+        runMessageLoop (50);
+        EXPECT_EQ (widgets->save.isEnabled(), c.saveEnabled);
+        EXPECT_EQ (registry().hasUnsavedChanges, c.saveEnabled);
+    }
+
+    // No preset is current here: the box selects nothing and names the current preset with "*".
     EXPECT_EQ (widgets->box.getSelectedId(), 0);
     EXPECT_EQ (widgets->box.getText(), "");
-    EXPECT_EQ (widgets->box.getTextWhenNothingSelected(), "N*");
-    EXPECT_TRUE (widgets->save.isEnabled());
-    EXPECT_TRUE (registry().hasUnsavedChanges);
+    EXPECT_EQ (widgets->box.getTextWhenNothingSelected(), "Untitled*");
     EXPECT_EQ (changes.count, 0);
 }
 
@@ -87,8 +91,9 @@ TEST_F (Registry, EveryOperationToleratesMissingWidgets)
 
     registry().updateUndoTooltip ("x", true, true);
     registry().updateRedoTooltip ("x", false, true);
-    registry().setUnsavedText ("x", false);
+    registry().showPresetState ("x", true, true);
     EXPECT_TRUE (registry().hasUnsavedChanges);
+    registry().showHistory (CRVControllerManager::HistoryLabel::undo);
 
     processor->updatePresetDisplay();
     processor->setCurrentProgram (-1);

@@ -1,4 +1,5 @@
 #include "support/FileSizeLimit.h"
+#include "state/CRVPresetIdentity.h"
 #include "tests/state/StateTestSupport.h"
 
 #include <set>
@@ -338,6 +339,8 @@ TEST_F (PresetManager, LoadingAFileThatHoldsNoPresetChangesNothing)
     m.storeLocalPreset();
     presetFolder().getChildFile ("gone.crvhgpreset").deleteFile();
 
+    // Current as a load through the processor leaves it, then edited.
+    CRVPresetIdentity::write (processor->presetValueTree, m.currentPresetName, m.currentPresetFile, nullptr);
     setParameter (*processor, "TONE", 0.6f);
     processor->markPresetModified();
     const auto before = parameterValues (*processor);
