@@ -145,7 +145,9 @@ protected:
         EXPECT_EQ (box().getText().isEmpty() ? box().getTextWhenNothingSelected() : box().getText(),
                    name + (modified ? "*" : ""));
         if (listed)
+        {
             EXPECT_EQ (stateNames().first, name) << "host state";
+        }
 
         auto& history = processor->undoManager;
         EXPECT_EQ (undoEnabled(), history.canUndo());
