@@ -69,17 +69,10 @@ private:
     std::thread thread;
 };
 
-/** The host's component handler: it takes the host's own lock for every call from the plug-in. */
-class LockingComponentHandler : public Steinberg::Vst::IComponentHandler
+/** A component handler of the host's, owned by the test. */
+class TestComponentHandler : public Steinberg::Vst::IComponentHandler
 {
 public:
-    explicit LockingComponentHandler (std::mutex& lockIn) : hostLock (lockIn) {}
-
-    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return locked(); }
-    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override { return locked(); }
-    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { return locked(); }
-    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return locked(); }
-
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
         if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::Vst::IComponentHandler::iid)
@@ -95,6 +88,18 @@ public:
 
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+/** The host's component handler: it takes the host's own lock for every call from the plug-in. */
+class LockingComponentHandler : public TestComponentHandler
+{
+public:
+    explicit LockingComponentHandler (std::mutex& lockIn) : hostLock (lockIn) {}
+
+    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return locked(); }
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override { return locked(); }
+    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { return locked(); }
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return locked(); }
 
     std::atomic<int> calls { 0 };
 
@@ -111,7 +116,7 @@ private:
 
 /** The host's component handler as a host keeps its automation: the open edit of each parameter,
     and every beginEdit that came while one was open and every endEdit that came with none. */
-class GestureCountingHandler : public Steinberg::Vst::IComponentHandler
+class GestureCountingHandler : public TestComponentHandler
 {
 public:
     Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override
@@ -137,22 +142,6 @@ public:
 
     Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override { return Steinberg::kResultOk; }
     Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return Steinberg::kResultOk; }
-
-    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
-    {
-        if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::Vst::IComponentHandler::iid)
-            || Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::FUnknown::iid))
-        {
-            *obj = this;
-            return Steinberg::kResultOk;
-        }
-
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
     bool isOpen (Steinberg::Vst::ParamID id)
     {
