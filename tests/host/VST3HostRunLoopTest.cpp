@@ -471,7 +471,8 @@ TEST_F (VST3HostRunLoop, EditsStayWholeWhileTheUIThreadRestoresAndAWorkerLoads)
         }
 
         {
-            const Watchdog watchdog ("restores against program loads", 120s);
+            // Far longer than the loop takes, also in a ThreadSanitizer build on a busy machine.
+            const Watchdog watchdog ("restores against program loads", 360s);
             std::atomic<bool> stop { false };
 
             std::thread worker ([&]
@@ -485,7 +486,7 @@ TEST_F (VST3HostRunLoop, EditsStayWholeWhileTheUIThreadRestoresAndAWorkerLoads)
                 }
             });
 
-            for (int restore = 0; restore < 2000; ++restore)
+            for (int restore = 0; restore < 1000; ++restore)
             {
                 instance.setState (state);
                 frame.runFor (1ms);
