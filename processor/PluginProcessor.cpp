@@ -375,7 +375,8 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
         messageThreadWork.runPending();
 
         // The restore clears the history: an edit held now must not go on into what comes after it.
-        withheldGestures.collect ([this] { controllerManager->endHeldEdits(); });
+        // The VST3 client tells the host of its end once the restore has returned.
+        controllerManager->endHeldEdits();
     }
 
     const auto document = sizeInBytes > 0 ? CRVPresetManager::readPresetDocument (data, (size_t) sizeInBytes)
@@ -415,11 +416,6 @@ void CRVHissGardenAudioProcessor::setStateInformation (const void* data, int siz
     if (here)
     {
         completeRestore (applied, true);
-
-        // The VST3 client passed none of the gesture ends above to the host.
-        if (wrapperType == wrapperType_VST3)
-            withheldGestures.reopenUntilAfterThisCall();
-
         return;
     }
 

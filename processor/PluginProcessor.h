@@ -12,7 +12,6 @@
 #include "processor/CRVOSManager.h"
 #include "processor/CRVParameterTables.h"
 #include "processor/CRVProcessorGraph.h"
-#include "processor/CRVWithheldGestures.h"
 #include "state/CRVControllerManager.h"
 #include "state/CRVPresetManager.h"
 #include "state/CRVPropManager.h"
@@ -172,9 +171,6 @@ private:
     // Set while a restore completes: the preset display's resolution is no change of program.
     bool completingRestore = false;
     CRVMessageThreadQueue messageThreadWork;
-
-    // The gestures of held edits that a restore ends, for the host to hear of after the restore.
-    CRVWithheldGestures withheldGestures { *this };
 
     std::unique_ptr<CRVProcessorGraph> processorGraph;
 

@@ -20,6 +20,7 @@
 namespace xpointer
 {
 void moveTo (int screenX, int screenY);
+void hold (bool left, bool right);
 }
 
 namespace
@@ -102,12 +103,8 @@ struct WindowedEditor
     {
         const auto onScreen = component.localPointToGlobal (position).roundToInt();
         xpointer::moveTo (onScreen.x, onScreen.y);
-        juce::ModifierKeys::currentModifiers = buttons;
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                             editor->getLocalPoint (&component, position), buttons,
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation,
-                                             juce::Time::currentTimeMillis());
+        xpointer::hold (buttons.isLeftButtonDown(), buttons.isRightButtonDown());
+        runMessageLoopFor (30);
     }
 
     void click (juce::Component& component, juce::Point<float> position, juce::ModifierKeys button)

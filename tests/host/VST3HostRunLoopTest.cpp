@@ -13,6 +13,7 @@
 #include "host/RawVST3Instance.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,8 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -66,17 +69,10 @@ private:
     std::thread thread;
 };
 
-/** The host's component handler: it takes the host's own lock for every call from the plug-in. */
-class LockingComponentHandler : public Steinberg::Vst::IComponentHandler
+/** A component handler of the host's, owned by the test. */
+class TestComponentHandler : public Steinberg::Vst::IComponentHandler
 {
 public:
-    explicit LockingComponentHandler (std::mutex& lockIn) : hostLock (lockIn) {}
-
-    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return locked(); }
-    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override { return locked(); }
-    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { return locked(); }
-    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return locked(); }
-
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override
     {
         if (Steinberg::FUnknownPrivate::iidEqual (iid, Steinberg::Vst::IComponentHandler::iid)
@@ -92,6 +88,18 @@ public:
 
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+/** The host's component handler: it takes the host's own lock for every call from the plug-in. */
+class LockingComponentHandler : public TestComponentHandler
+{
+public:
+    explicit LockingComponentHandler (std::mutex& lockIn) : hostLock (lockIn) {}
+
+    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override { return locked(); }
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override { return locked(); }
+    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override { return locked(); }
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return locked(); }
 
     std::atomic<int> calls { 0 };
 
@@ -104,6 +112,70 @@ private:
     }
 
     std::mutex& hostLock;
+};
+
+/** The host's component handler as a host keeps its automation: the open edit of each parameter,
+    and every beginEdit that came while one was open and every endEdit that came with none. */
+class GestureCountingHandler : public TestComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID id) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (std::exchange (open[id], true))
+            ++unbalanced[id];
+
+        ++begins[id];
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID id) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (! std::exchange (open[id], false))
+            ++unbalanced[id];
+
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32) override { return Steinberg::kResultOk; }
+
+    bool isOpen (Steinberg::Vst::ParamID id)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return open[id];
+    }
+
+    int beginsOf (Steinberg::Vst::ParamID id)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return begins[id];
+    }
+
+    /** Every parameter with an edit still open or an unbalanced call, with their numbers. */
+    std::string faults()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        std::string text;
+
+        for (const auto& [id, count] : unbalanced)
+            if (count > 0)
+                text += "parameter " + std::to_string (id) + ": " + std::to_string (count) + " unbalanced; ";
+
+        for (const auto& [id, isOpen] : open)
+            if (isOpen)
+                text += "parameter " + std::to_string (id) + " left open; ";
+
+        return text;
+    }
+
+private:
+    std::mutex mutex;
+    std::map<Steinberg::Vst::ParamID, bool> open;
+    std::map<Steinberg::Vst::ParamID, int> unbalanced, begins;
 };
 
 class VST3HostRunLoop : public RawVST3Test
@@ -357,4 +429,87 @@ TEST_F (VST3HostRunLoop, TwoHostThreadsWhileTheEditorOpensAndCloses)
     controls.join();
     frame.runFor (100ms);
     instance.expectParametersInRange();
+}
+
+// The host's UI thread restores states over and over while a worker loads programs and restores
+// too, with and without the user holding a knob: each parameter's edits reach the host as whole
+// pairs, never an end without a beginning nor a second beginning, and none stays open.
+TEST_F (VST3HostRunLoop, EditsStayWholeWhileTheUIThreadRestoresAndAWorkerLoads)
+{
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    ASSERT_TRUE (XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor)) << "no XTest";
+
+    // The X server's own pointer, as a user moves it.
+    const auto moveTo = [this] (int x, int y) { XTestFakeMotionEvent (display, -1, x, y, CurrentTime); XSync (display, False); };
+    const auto button = [this] (bool down) { XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime); XSync (display, False); };
+
+    for (const auto held : { false, true })
+    {
+        SCOPED_TRACE (held ? "Tone held" : "nothing held");
+        RawVST3Instance instance;
+        ASSERT_EQ (instance.numPrograms, 2);
+        GestureCountingHandler handler;
+        instance.controller->setComponentHandler (&handler);
+        attach (instance);
+        const auto state = stateWithTone (0.4);
+
+        // The Tone knob of the editor, which sits at the host window's corner at its default size.
+        const int toneX = 80, toneY = 150;
+
+        if (held)
+        {
+            moveTo (toneX, toneY);
+            button (true);
+
+            for (int step = 1; step <= 3; ++step)
+            {
+                moveTo (toneX, toneY - 8 * step);
+                frame.runFor (40ms);
+            }
+
+            ASSERT_TRUE (handler.isOpen (instance.toneID)) << "the knob is held";
+        }
+
+        {
+            // Far longer than the loop takes, also in a ThreadSanitizer build on a busy machine.
+            const Watchdog watchdog ("restores against program loads", 360s);
+            std::atomic<bool> stop { false };
+
+            std::thread worker ([&]
+            {
+                for (int turn = 0; ! stop; ++turn)
+                {
+                    if (turn % 5 == 4)
+                        instance.setState (state);
+                    else
+                        instance.chooseProgram (turn % 2);
+                }
+            });
+
+            for (int restore = 0; restore < 1000; ++restore)
+            {
+                instance.setState (state);
+                frame.runFor (1ms);
+            }
+
+            stop = true;
+            worker.join();
+        }
+
+        if (held)
+        {
+            // The rest of the press changes nothing and tells the host nothing.
+            const auto begins = handler.beginsOf (instance.toneID);
+            moveTo (toneX, toneY - 60);
+            frame.runFor (40ms);
+            button (false);
+            frame.runFor (100ms);
+            EXPECT_EQ (handler.beginsOf (instance.toneID), begins);
+        }
+
+        frame.runFor (300ms);
+        EXPECT_EQ (handler.faults(), "");
+        detach (instance);
+        instance.controller->setComponentHandler (nullptr);
+    }
 }

@@ -7,6 +7,7 @@
 #include "support/GestureRecorder.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The editor embedded in a host's window, edited with the pointer of the X server: what the host
@@ -276,6 +277,130 @@ TEST_F (HostedEditor, ClosingTheEditorWhileTheGateIsHeldChangesNothing)
 
     EXPECT_NE (gate->getValue(), before) << "the press reached the Gate";
     EXPECT_EQ (edits.folded(), "BvE");
+}
+
+namespace
+{
+/** Who hides the editor in the middle of a press: the host, by unmapping its own window that holds
+    the editor (its window closes as hosts hide plug-in windows), or someone unmapping the
+    editor's own window. */
+enum class Hider { hostWindow, editorWindow };
+
+/** The editor embedded in a window of the host, as the VST3 client embeds it. */
+class EditorInHostWindow : public HostedEditor
+{
+protected:
+    void TearDown() override
+    {
+        HostedEditor::TearDown();
+
+        if (hostWindow != 0)
+        {
+            XDestroyWindow (pointer.display, hostWindow);
+            XSync (pointer.display, False);
+        }
+    }
+
+    void openEditorInHostWindow()
+    {
+        hostWindow = XCreateSimpleWindow (pointer.display, DefaultRootWindow (pointer.display), 40, 40, 600, 400, 0, 0, 0);
+        XMapWindow (pointer.display, hostWindow);
+        XSync (pointer.display, False);
+
+        editor.reset (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        handler = std::make_unique<xerrors::ScopedHandler>();
+        editor->setVisible (true);
+        editor->addToDesktop (0, reinterpret_cast<void*> (hostWindow));
+        runMessageLoopFor (1000);
+    }
+
+    ::Window windowOf (Hider hider) const
+    {
+        return hider == Hider::hostWindow ? hostWindow : (::Window) editor->getWindowHandle();
+    }
+
+    void setMapped (Hider hider, bool mapped)
+    {
+        if (mapped)
+            XMapWindow (pointer.display, windowOf (hider));
+        else
+            XUnmapWindow (pointer.display, windowOf (hider));
+
+        XSync (pointer.display, False);
+        runMessageLoopFor (300);
+    }
+
+    juce::Point<int> onScreen (juce::Point<int> inEditor) const
+    {
+        return juce::Point<int> (40, 40) + inEditor;
+    }
+
+    ::Window hostWindow = 0;
+};
+} // namespace
+
+// A window hidden in the middle of a press never sees the press's release. The press ends when the
+// window goes: the host hears the edit's end then, UNDO takes back exactly the drag, and once the
+// window is back, the pointer moving over it without a button changes nothing.
+TEST_F (EditorInHostWindow, HidingTheWindowDuringAPressEndsIt)
+{
+    for (const auto hider : { Hider::hostWindow, Hider::editorWindow })
+    {
+        for (const auto* name : { "Tone", "Gate" })
+        {
+            SCOPED_TRACE (juce::String (name) + (hider == Hider::hostWindow ? ", host window hidden" : ", editor window hidden"));
+            const auto isGate = juce::String (name) == "Gate";
+            auto* parameter = parameterNamed (*instance, name);
+            ASSERT_NE (parameter, nullptr);
+            const auto before = parameter->getValue();
+
+            openEditorInHostWindow();
+            GestureRecorder edits (*parameter);
+
+            const auto press = onScreen (isGate ? juce::Point<int> { 427, 112 } : juce::Point<int> { 80, 150 });
+            pointer.moveTo (press);
+            pointer.button (true);
+
+            if (! isGate)
+                for (int i = 1; i <= 4; ++i)
+                    pointer.moveTo (press + juce::Point<int> (0, -15 * i));
+
+            const auto held = parameter->getValue();
+            EXPECT_EQ (edits.folded(), isGate ? "" : "Bv");
+
+            setMapped (hider, false);
+            EXPECT_EQ (edits.folded(), isGate ? "" : "BvE") << "the edit ends as the window goes";
+
+            // Released while hidden, then shown again and hovered from top to bottom.
+            pointer.button (false);
+            setMapped (hider, true);
+
+            for (int y = 20; y <= 330; y += 30)
+                pointer.moveTo (onScreen ({ isGate ? 427 : 80, y }));
+
+            runMessageLoopFor (200);
+            EXPECT_EQ (parameter->getValue(), held) << "hovering changed the value";
+            EXPECT_EQ (edits.folded(), isGate ? "" : "BvE");
+
+            if (! isGate)
+            {
+                // UNDO, in the footer, takes back the drag and nothing else.
+                pointer.moveTo (onScreen ({ 424, 316 }));
+                pointer.button (true);
+                pointer.button (false);
+                runMessageLoopFor (300);
+                EXPECT_EQ (parameter->getValue(), before) << "UNDO takes back the drag";
+            }
+
+            closeEditor();
+            runMessageLoopFor (100);
+            XDestroyWindow (pointer.display, std::exchange (hostWindow, 0));
+            XSync (pointer.display, False);
+
+            parameter->setValueNotifyingHost (before);
+        }
+    }
 }
 
 namespace
