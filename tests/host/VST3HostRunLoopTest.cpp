@@ -483,6 +483,10 @@ TEST_F (VST3HostRunLoop, EditsStayWholeWhileTheUIThreadRestoresAndAWorkerLoads)
                         instance.setState (state);
                     else
                         instance.chooseProgram (turn % 2);
+
+                    // A host's worker loads when asked, not in a spin: many loads land within
+                    // each turn of the UI thread's loop all the same.
+                    std::this_thread::sleep_for (200us);
                 }
             });
 
