@@ -159,14 +159,14 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
     {
         syncBandToKnobs();
 
-        if (isPointerOver() && ! lowLabel->isBeingEdited())
+        if (isHovered() && ! lowLabel->isBeingEdited())
             lowLabel->setLabelToValue (lowFrequencyKnob->slider->getValue());
     };
     highFrequencyKnob->slider->onValueChange = [this]
     {
         syncBandToKnobs();
 
-        if (isPointerOver() && ! highLabel->isBeingEdited())
+        if (isHovered() && ! highLabel->isBeingEdited())
             highLabel->setLabelToValue (highFrequencyKnob->slider->getValue());
     };
 
@@ -275,7 +275,7 @@ void CRVParameterDoubleSlider::labelEditorClosedWithoutValue (CRVLabel& label)
     // The cut-off may have moved while the editor was open, and the value updates skipped the label.
     const auto isLow = &label == lowLabel;
 
-    if (! isPointerOver())
+    if (! isHovered())
         isLow ? setIntMinLabelText() : setIntMaxLabelText();
     else
         label.setLabelToValue ((isLow ? lowFrequencyKnob : highFrequencyKnob)->slider->getValue());
@@ -586,6 +586,12 @@ void CRVParameterDoubleSlider::resized()
     lowLabel->setBounds (0, 0, w / 2, labelHeight);
     highLabel->setBounds (w / 2, 0, w - w / 2, labelHeight);
     bandSlider->setBounds (0, labelHeight, w, h - labelHeight);
+}
+
+bool CRVParameterDoubleSlider::isHovered() const
+{
+    // An open slope menu has the pointer, wherever the pointer lies.
+    return ! slopeMenuShowing && isPointerOver();
 }
 
 bool CRVParameterDoubleSlider::isPointerOver() const

@@ -132,6 +132,7 @@ private:
     juce::RangedAudioParameter& parameterOf (const CRVParameterSlider& knob) const;
     bool isOnBandSlider (const juce::MouseEvent& e) const;
     bool isStillHoveredAfterExit (const juce::MouseEvent& e) const;
+    bool isHovered() const;
     bool isInsideLabelEditor (const juce::MouseEvent& e) const;
     void labelEditorClosedWithoutValue (CRVLabel& label);
     void showValueOnLabels();

@@ -249,7 +249,10 @@ TEST (EditorUse, BandLabelsShowTheirSlopesAfterEitherMenu)
 
         ++judged;
 
-        // The menu has the pointer: the band is not hovered.
+        // The menu has the pointer: the band is not hovered, also when the host moves a cut-off.
+        auto* lowCut = processor.parameterState.getParameter ("LOW_CUT_FREQ");
+        lowCut->setValueNotifyingHost (lowCut->getValue() < 0.5f ? 0.6f : 0.3f);
+        runMessageLoopFor (100);
         EXPECT_TRUE (band.lowLabel->getText().startsWith ("LOW-CUT (")) << "menu open: " << band.lowLabel->getText();
         EXPECT_TRUE (band.highLabel->getText().endsWith (") HIGH-CUT")) << "menu open: " << band.highLabel->getText();
 
