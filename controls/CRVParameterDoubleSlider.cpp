@@ -159,14 +159,14 @@ CRVParameterDoubleSlider::CRVParameterDoubleSlider (CRVHissGardenAudioProcessor*
     {
         syncBandToKnobs();
 
-        if (isPointerOver() && ! lowLabel->isBeingEdited())
+        if (isHovered() && ! lowLabel->isBeingEdited())
             lowLabel->setLabelToValue (lowFrequencyKnob->slider->getValue());
     };
     highFrequencyKnob->slider->onValueChange = [this]
     {
         syncBandToKnobs();
 
-        if (isPointerOver() && ! highLabel->isBeingEdited())
+        if (isHovered() && ! highLabel->isBeingEdited())
             highLabel->setLabelToValue (highFrequencyKnob->slider->getValue());
     };
 
@@ -195,11 +195,14 @@ void CRVParameterDoubleSlider::syncBandToKnobs()
 {
     // Both thumbs are set together from both knobs: setting one thumb alone clamps it against
     // the other's old value, so a change that crosses the old values (preset load, host,
-    // randomisation) would leave the band showing the wrong thumbs. Where the low-cut lies above
-    // the high-cut, the left thumb stops at the right one.
+    // randomisation) would leave the band showing the wrong thumbs. A low-cut above the high-cut
+    // is the host's to set and stays as it is; only its thumb, which cannot pass the right one,
+    // stops there.
     const auto low = lowFrequencyKnob->slider->getValue();
     const auto high = highFrequencyKnob->slider->getValue();
     bandSlider->setMinAndMaxValues (juce::jmin (low, high), high, juce::sendNotificationAsync);
+    syncedLowThumb = bandSlider->getMinValue();
+    syncedHighThumb = bandSlider->getMaxValue();
 }
 
 void CRVParameterDoubleSlider::copyThumbsToKnobs()
@@ -207,12 +210,18 @@ void CRVParameterDoubleSlider::copyThumbsToKnobs()
     if (bandSlider->getThumbBeingDragged() < 1)
         return;
 
-    // Both thumbs are read before either knob is written: writing one knob sets the band from
-    // both knobs again.
+    // Only a thumb that the drag itself moved is written: one still where the knobs put it may
+    // stand for a low-cut above the high-cut, which it cannot show. Both are read before either
+    // knob is written, which sets the band from both knobs again.
     const auto low = bandSlider->getMinValue();
     const auto high = bandSlider->getMaxValue();
-    writeKnob (*lowFrequencyKnob, lowEdit, low);
-    writeKnob (*highFrequencyKnob, highEdit, high);
+    const auto lowMoved = low != syncedLowThumb, highMoved = high != syncedHighThumb;
+
+    if (lowMoved)
+        writeKnob (*lowFrequencyKnob, lowEdit, low);
+
+    if (highMoved)
+        writeKnob (*highFrequencyKnob, highEdit, high);
 }
 
 void CRVParameterDoubleSlider::writeKnob (CRVParameterSlider& knob, SideEdit& side, double value)
@@ -266,7 +275,7 @@ void CRVParameterDoubleSlider::labelEditorClosedWithoutValue (CRVLabel& label)
     // The cut-off may have moved while the editor was open, and the value updates skipped the label.
     const auto isLow = &label == lowLabel;
 
-    if (! isPointerOver())
+    if (! isHovered())
         isLow ? setIntMinLabelText() : setIntMaxLabelText();
     else
         label.setLabelToValue ((isLow ? lowFrequencyKnob : highFrequencyKnob)->slider->getValue());
@@ -274,12 +283,22 @@ void CRVParameterDoubleSlider::labelEditorClosedWithoutValue (CRVLabel& label)
 
 void CRVParameterDoubleSlider::showValueOnLabels()
 {
-    // A label whose editor is open keeps what is being typed.
+    // What the parameters hold, which a thumb cannot always show. A label whose editor is open
+    // keeps what is being typed.
     if (! lowLabel->isBeingEdited())
-        lowLabel->setLabelToValue (bandSlider->getMinValue());
+        lowLabel->setLabelToValue (lowFrequencyKnob->slider->getValue());
 
     if (! highLabel->isBeingEdited())
-        highLabel->setLabelToValue (bandSlider->getMaxValue());
+        highLabel->setLabelToValue (highFrequencyKnob->slider->getValue());
+}
+
+void CRVParameterDoubleSlider::showRestTextsOnLabels()
+{
+    if (! lowLabel->isBeingEdited())
+        setIntMinLabelText();
+
+    if (! highLabel->isBeingEdited())
+        setIntMaxLabelText();
 }
 
 void CRVParameterDoubleSlider::setLabelFonts (bool italic)
@@ -466,24 +485,29 @@ void CRVParameterDoubleSlider::endIntCallback (CRVParameterSlider* slopeKnob)
 //==============================================================================
 void CRVParameterDoubleSlider::mouseEnter (const juce::MouseEvent& e)
 {
-    lowFrequencyKnob->mouseEnter (e);
-    highFrequencyKnob->mouseEnter (e);
+    // The knobs' own hover handling would put their bare titles on the labels this control
+    // shows: only their help text is taken.
+    lowFrequencyKnob->CRVParameterBase::mouseEnter (e);
+    highFrequencyKnob->CRVParameterBase::mouseEnter (e);
     showValueOnLabels();
 }
 
 void CRVParameterDoubleSlider::mouseExit (const juce::MouseEvent& e)
 {
-    lowFrequencyKnob->mouseExit (e);
-    highFrequencyKnob->mouseExit (e);
+    lowFrequencyKnob->CRVParameterBase::mouseExit (e);
+    highFrequencyKnob->CRVParameterBase::mouseExit (e);
 
-    if (isPointerOver())
-        return;
+    if (! isStillHoveredAfterExit (e))
+        showRestTextsOnLabels();
+}
 
-    if (! lowLabel->isBeingEdited())
-        setIntMinLabelText();
-
-    if (! highLabel->isBeingEdited())
-        setIntMaxLabelText();
+bool CRVParameterDoubleSlider::isStillHoveredAfterExit (const juce::MouseEvent& e) const
+{
+    // A move from one part of the band to another hands the pointer to the next part before the
+    // exit arrives. An exit while the part is still the one under the pointer is one the framework
+    // sends as a menu or dialog takes the pointer, although the pointer may still lie over the
+    // band (a menu opened to the left of it): the band has lost the pointer until an enter comes.
+    return e.source.getComponentUnderMouse() != e.eventComponent && isPointerOver();
 }
 
 void CRVParameterDoubleSlider::mouseDown (const juce::MouseEvent& e)
@@ -562,6 +586,12 @@ void CRVParameterDoubleSlider::resized()
     lowLabel->setBounds (0, 0, w / 2, labelHeight);
     highLabel->setBounds (w / 2, 0, w - w / 2, labelHeight);
     bandSlider->setBounds (0, labelHeight, w, h - labelHeight);
+}
+
+bool CRVParameterDoubleSlider::isHovered() const
+{
+    // An open slope menu has the pointer, wherever the pointer lies.
+    return ! slopeMenuShowing && isPointerOver();
 }
 
 bool CRVParameterDoubleSlider::isPointerOver() const

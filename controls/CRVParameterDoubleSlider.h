@@ -131,13 +131,18 @@ private:
     void endGestures();
     juce::RangedAudioParameter& parameterOf (const CRVParameterSlider& knob) const;
     bool isOnBandSlider (const juce::MouseEvent& e) const;
+    bool isStillHoveredAfterExit (const juce::MouseEvent& e) const;
+    bool isHovered() const;
     bool isInsideLabelEditor (const juce::MouseEvent& e) const;
     void labelEditorClosedWithoutValue (CRVLabel& label);
     void showValueOnLabels();
+    void showRestTextsOnLabels();
     void setLabelFonts (bool italic);
     void dismissSlopeMenu();
 
     SideEdit lowEdit, highEdit;
+    /** Where the knobs last put the thumbs: a thumb elsewhere was moved by a drag. */
+    double syncedLowThumb = 0.0, syncedHighThumb = 0.0;
     bool applyingMenuChoice = false;
     bool slopeMenuShowing = false;
 

@@ -14,16 +14,17 @@ juce::Rectangle<int> textAreaBetweenArrows (int width, int height)
 
 /** Draws the box's text inside area (in the box's coordinates), on one line, and nowhere else. */
 void drawBoxText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, const juce::Font& font,
-                  juce::Justification justification, juce::Colour colour)
+                  float minimumHorizontalScale, juce::Justification justification, juce::Colour colour)
 {
     if (area.isEmpty())
         return;
 
+    const auto fitted = CRVHeaderLookAndFeel::fitBoxText (text, font, (float) area.getWidth(), minimumHorizontalScale);
     const juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (area);
     g.setColour (colour);
-    g.setFont (font);
-    g.drawText (CRVHeaderLookAndFeel::fitOnOneLine (text, font, (float) area.getWidth()), area, justification, false);
+    g.setFont (fitted.font);
+    g.drawText (fitted.text, area, justification, false);
 }
 } // namespace
 
@@ -75,10 +76,11 @@ void CRVHeaderLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Labe
     label.setBounds (textAreaBetweenArrows (box.getWidth(), box.getHeight()));
     label.setFont (buttonFont.withHeight ((float) box.getHeight() * 0.5f));
     label.setJustificationType (juce::Justification::centred);
-    // One line at the computed size: a name too long for it is cut short (drawLabel) rather than
-    // squeezed or wrapped.
-    label.setBorderSize ({ 1, 5, 1, 5 });
-    label.setMinimumHorizontalScale (1.0f);
+    // One line in the whole room between the arrows, but for a gap that keeps the text off them:
+    // a name too long for it is narrowed as far as the framework's labels go, and only then cut
+    // short (drawLabel), never wrapped.
+    label.setBorderSize ({ 1, 2, 1, 2 });
+    label.setMinimumHorizontalScale (0.7f);
 }
 
 void CRVHeaderLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
@@ -86,7 +88,7 @@ void CRVHeaderLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& 
     // Where the label stands between the arrows, at the box's half-alpha text colour. (The
     // framework's version draws at the box's own left edge, under the left arrow.)
     drawBoxText (g, box.getTextWhenNothingSelected(), getLabelBorderSize (label).subtractedFrom (label.getBounds()),
-                 getLabelFont (label), label.getJustificationType(),
+                 getLabelFont (label), label.getMinimumHorizontalScale(), label.getJustificationType(),
                  box.findColour (juce::ComboBox::textColourId).withMultipliedAlpha (0.5f));
 }
 
@@ -102,10 +104,24 @@ void CRVHeaderLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
     drawBoxText (g, label.getText(), getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()),
-                 getLabelFont (label), label.getJustificationType(),
+                 getLabelFont (label), label.getMinimumHorizontalScale(), label.getJustificationType(),
                  label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
     g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     g.drawRect (label.getLocalBounds());
+}
+
+CRVHeaderLookAndFeel::FittedText CRVHeaderLookAndFeel::fitBoxText (const juce::String& text, const juce::Font& font,
+                                                                  float width, float minimumHorizontalScale)
+{
+    const auto fullWidth = font.getStringWidthFloat (text);
+
+    if (fullWidth <= width)
+        return { text, font };
+
+    // Narrowed just enough to fit (a hair more, against rounding), but never below the minimum.
+    const auto scale = juce::jlimit (juce::jmin (1.0f, minimumHorizontalScale), 1.0f, width / fullWidth * 0.999f);
+    const auto narrowed = font.withHorizontalScale (font.getHorizontalScale() * scale);
+    return { fitOnOneLine (text, narrowed, width), narrowed };
 }
 
 juce::String CRVHeaderLookAndFeel::fitOnOneLine (const juce::String& text, const juce::Font& font, float width)

@@ -22,6 +22,19 @@ public:
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
     juce::Font getLabelFont (juce::Label& label) override;
 
+    /** A text and the font it is drawn in. */
+    struct FittedText
+    {
+        juce::String text;
+        juce::Font font;
+    };
+
+    /** The preset box's text and font for one line of this width, as a label with this minimum
+        horizontal scale fits its text: the font narrowed as far as needed, down to that share of
+        its width, and the text shortened (fitOnOneLine) only when it still does not fit. */
+    static FittedText fitBoxText (const juce::String& text, const juce::Font& font, float width,
+                                  float minimumHorizontalScale);
+
     /** The preset box's text as it fits on one line of this width: the text itself when it fits,
         otherwise its longest start followed by "...", and by the unsaved mark "*" when the text
         ends with one, so that a shortened edited name still shows the mark. */

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every system package HissGarden needs to build, test and run (Debian bookworm, as root).
+# Installs every system package HissGarden needs to build, test and run (Debian bookworm, as root
+# or through sudo).
 # Idempotent: packages already present are left alone.
 set -euo pipefail
 
@@ -25,7 +26,14 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
     SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "Missing packages: ${missing[*]}" >&2
+            echo "Installing them needs root: install sudo and allow your user to use it, or run this as root." >&2
+            exit 1
+        fi
+        SUDO="sudo"
+    fi
     export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -qq
     $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -355,6 +355,65 @@ TEST_F (ParameterControlTest, BandFollowsCrossingChangesFromOutside)
     EXPECT_NEAR (value ("LOW_CUT_FREQ"), 900.0f, grid);
 }
 
+// A low-cut above the high-cut is allowed on every path and shown as it is: the parameters are
+// the host's and independent, so no path clamps or pushes one for the other. While hovered, each
+// label shows what its own parameter holds, whichever way the value came; a thumb the user does
+// not move writes nothing.
+TEST_F (ParameterControlTest, LabelsShowWhatTheParametersHoldWhenTheCutOffsCross)
+{
+    Band band (processor.get());
+    band.pointerOver = true;
+    const auto hover = [&band] { band.mouseEnter (mouseEventAt (*band.bandSlider, { 10, 10 }, {})); };
+    const auto leftOf = [&band] (double v)
+    {
+        auto& slider = *band.bandSlider;
+        return juce::Point<float> (slider.getPositionOfValue (v) - 2.0f, (float) slider.getHeight() * 0.5f);
+    };
+    const auto type = [&band] (CRVLabel& label, const char* text)
+    {
+        typeKeys (band.openEditor (label), text);
+        confirm (label);
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        float low, high;
+    };
+
+    const Step steps[] = {
+        { "low-cut typed above the high-cut", [&] { type (*band.lowLabel, "5000"); }, 5000.0f, 2000.0f },
+        { "high-cut typed below the low-cut", [&] { type (*band.highLabel, "100"); }, 5000.0f, 100.0f },
+        { "low-cut from the host", [&] { setFromOutside ("LOW_CUT_FREQ", 8000.0f); }, 8000.0f, 100.0f },
+        { "a click on the left thumb", [&] { band.gesture (band.bandSlider->getMinValue(), {}); }, 8000.0f, 100.0f },
+        { "a click on the right thumb", [&] { band.gesture (band.bandSlider->getMaxValue(), {}); }, 8000.0f, 100.0f },
+        { "the right thumb dragged up", [&] { band.gesture (100.0, { 1000.0, 3000.0 }); }, 8000.0f, 3000.0f },
+        { "undo", [&] { undo().undo(); }, 8000.0f, 100.0f },
+        { "redo", [&] { undo().redo(); }, 8000.0f, 3000.0f },
+        // Where the thumbs meet, a press just left of them takes the left one.
+        { "the left thumb dragged down", [&] { band.drag (leftOf (band.bandSlider->getMinValue()), { leftOf (500.0) }); }, 500.0f, 3000.0f },
+        { "both from a preset, crossed", [&] { setFromOutside ("HIGH_CUT_FREQ", 250.0f); setFromOutside ("LOW_CUT_FREQ", 4000.0f); }, 4000.0f, 250.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.act();
+        settle();
+        hover();
+
+        EXPECT_NEAR (value ("LOW_CUT_FREQ"), step.low, grid);
+        EXPECT_NEAR (value ("HIGH_CUT_FREQ"), step.high, grid);
+        EXPECT_EQ (band.lowLabel->getText(), CRVParameterSlider::labelValueText (step.low, 5, false, " Hz"));
+        EXPECT_EQ (band.highLabel->getText(), CRVParameterSlider::labelValueText (step.high, 6, false, " Hz"));
+
+        // The thumbs stand at the values, but for a left thumb that cannot pass the right one.
+        EXPECT_NEAR (band.bandSlider->getMaxValue(), step.high, grid);
+        EXPECT_NEAR (band.bandSlider->getMinValue(), juce::jmin (step.low, step.high), grid);
+    }
+}
+
 TEST_F (ParameterControlTest, DoubleClickResetsEvenWhenHighCutIsBelowTheLowDefault)
 {
     Band band (processor.get());
@@ -429,14 +488,21 @@ TEST_F (ParameterControlTest, DragBackToItsStartPixelLeavesTheParameterWhereTheT
     EXPECT_EQ (undo().getCurrentTransactionName(), "");
     EXPECT_EQ (widgets.undoControl.getHelpText(), "");
 
-    // A low-cut above the high-cut holds the left thumb at the right one; the next press on the
-    // band copies the thumbs back, and the step names what the parameter did.
+    // A low-cut above the high-cut holds the left thumb at the right one; a press on the band
+    // that moves nothing leaves the parameters as they are, and makes no step.
     setFromOutside ("HIGH_CUT_FREQ", 300.0f);
     setFromOutside ("LOW_CUT_FREQ", 900.0f);
-    band.gesture (300.0, {});
-    settle();
-    EXPECT_NEAR (value ("LOW_CUT_FREQ"), 300.0f, grid);
-    EXPECT_EQ (undo().getUndoDescription(), "'Low-Cut: 900 --> 300 Hz'");
+    flushOutsideChanges();
+    undo().clearUndoHistory();
+
+    for (const auto at : { s.getPositionOfValue (300.0) - 2.0f, s.getPositionOfValue (300.0) })
+    {
+        band.drag ({ at, 25.0f }, {});
+        settle();
+        EXPECT_NEAR (value ("LOW_CUT_FREQ"), 900.0f, grid);
+        EXPECT_NEAR (value ("HIGH_CUT_FREQ"), 300.0f, grid);
+        EXPECT_FALSE (undo().canUndo());
+    }
 }
 
 TEST_F (ParameterControlTest, EveryBandEditIsOneHostGesturePerChangedParameter)

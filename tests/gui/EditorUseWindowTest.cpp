@@ -161,6 +161,136 @@ TEST (EditorUse, TextUnderThePointerFollowsTheWheelTheHostAndUndo)
     }
 }
 
+/** The item of an open popup menu whose text is this, or null. */
+juce::Component* openMenuItem (const juce::String& text)
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window->getName() == "menu" && window->isVisible())
+            for (auto* item : window->getChildren())
+                if (auto* handler = item->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                    return item;
+
+    return nullptr;
+}
+
+// The band's labels through its slope menus: whichever menu opened, whether an item was picked
+// or the menu went without one, and wherever the pointer went from the menu, each label shows its
+// slope once the pointer is off the band and its frequency while the pointer is on it.
+TEST (EditorUse, BandLabelsShowTheirSlopesAfterEitherMenu)
+{
+    ServerInput input;
+    ASSERT_TRUE (input.hasXTest()) << "no X server with XTest";
+    EditorOnScreen screen;
+    auto& processor = screen.processor;
+    auto& main = screen.body().getMainSection();
+    auto& band = main.getBandControl();
+
+    struct Case
+    {
+        const char* what;
+        CRVLabel* label;
+        const char* pick; // nullptr: the menu goes with a click beside it
+        bool backOverBand; // the pointer passes over the band on its way from the menu
+        const char* lowRest;
+        const char* highRest;
+    };
+
+    const Case cases[] = {
+        { "high-cut menu, 12 dB/Oct", band.highLabel, "12 dB/Oct", false, "LOW-CUT (Off)", "(12 dB/Oct) HIGH-CUT" },
+        { "low-cut menu, 24 dB/Oct", band.lowLabel, "24 dB/Oct", false, "LOW-CUT (24 dB/Oct)", "(12 dB/Oct) HIGH-CUT" },
+        { "high-cut menu, dismissed", band.highLabel, nullptr, false, "LOW-CUT (24 dB/Oct)", "(12 dB/Oct) HIGH-CUT" },
+        { "low-cut menu, dismissed", band.lowLabel, nullptr, false, "LOW-CUT (24 dB/Oct)", "(12 dB/Oct) HIGH-CUT" },
+        { "high-cut menu, Off, back over the band", band.highLabel, "Off", true, "LOW-CUT (24 dB/Oct)", "(Off) HIGH-CUT" },
+        { "low-cut menu, 6 dB/Oct, back over the band", band.lowLabel, "6 dB/Oct", true, "LOW-CUT (6 dB/Oct)", "(Off) HIGH-CUT" },
+    };
+
+    // The band across the middle of the screen, as in a centred window: a menu opens towards the
+    // screen's wider side, so the high-cut label's menu opens to the left of the pointer and
+    // leaves the label under it.
+    const auto screenCentre = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentreX();
+    const auto bandCentre = screen.editor->getLocalPoint (&band, band.getLocalBounds().getCentre());
+    screen.editor->setTopLeftPosition (screenCentre - bandCentre.x, 40);
+    runMessageLoopFor (300);
+    ASSERT_LT (EditorOnScreen::onScreen (*band.lowLabel, band.lowLabel->getLocalBounds().getCentre()).x, screenCentre);
+    ASSERT_GT (EditorOnScreen::onScreen (*band.highLabel, band.highLabel->getLocalBounds().getCentre()).x, screenCentre);
+
+    // Away from the band: a spot of the MAIN section that reacts to nothing.
+    const auto away = EditorOnScreen::onScreen (main, { 4, main.getHeight() - 4 });
+    const auto overBand = EditorOnScreen::onScreen (*band.bandSlider, band.bandSlider->getLocalBounds().getCentre());
+    int judged = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // The pointer comes onto the band, then onto the label, and opens its menu.
+        input.moveTo (overBand);
+        runMessageLoopFor (100);
+        EXPECT_EQ (band.lowLabel->getText(), valueTextOf (processor, *band.lowLabel)) << "hovering";
+        EXPECT_EQ (band.highLabel->getText(), valueTextOf (processor, *band.highLabel)) << "hovering";
+
+        input.moveTo (EditorOnScreen::onScreen (*c.label, c.label->getLocalBounds().getCentre()));
+        runMessageLoopFor (100);
+        input.button (Button3, true);
+        input.button (Button3, false);
+        runMessageLoopFor (300);
+
+        auto* item = openMenuItem (c.pick != nullptr ? c.pick : "Off");
+
+        if (item == nullptr)
+        {
+            // The menu closed on its own (an X server quirk): nothing to judge this time.
+            juce::PopupMenu::dismissAllActiveMenus();
+            runMessageLoopFor (100);
+            continue;
+        }
+
+        ++judged;
+
+        // The menu has the pointer: the band is not hovered, also when the host moves a cut-off.
+        auto* lowCut = processor.parameterState.getParameter ("LOW_CUT_FREQ");
+        lowCut->setValueNotifyingHost (lowCut->getValue() < 0.5f ? 0.6f : 0.3f);
+        runMessageLoopFor (100);
+        EXPECT_TRUE (band.lowLabel->getText().startsWith ("LOW-CUT (")) << "menu open: " << band.lowLabel->getText();
+        EXPECT_TRUE (band.highLabel->getText().endsWith (") HIGH-CUT")) << "menu open: " << band.highLabel->getText();
+
+        if (c.pick != nullptr)
+        {
+            input.moveTo (item->getScreenBounds().getCentre());
+            runMessageLoopFor (150);
+            input.button (leftButton, true);
+            input.button (leftButton, false);
+        }
+        else
+        {
+            input.moveTo (away);
+            runMessageLoopFor (150);
+            input.button (leftButton, true);
+            input.button (leftButton, false);
+        }
+
+        runMessageLoopFor (300);
+        ASSERT_EQ (openMenuItem ("Off"), nullptr) << "the menu is still open";
+
+        if (c.backOverBand)
+        {
+            input.moveTo (overBand);
+            runMessageLoopFor (150);
+            EXPECT_EQ (band.lowLabel->getText(), valueTextOf (processor, *band.lowLabel)) << "back over the band";
+            EXPECT_EQ (band.highLabel->getText(), valueTextOf (processor, *band.highLabel)) << "back over the band";
+        }
+
+        input.moveTo (away);
+        runMessageLoopFor (200);
+        EXPECT_EQ (band.lowLabel->getText(), c.lowRest) << "off the band";
+        EXPECT_EQ (band.highLabel->getText(), c.highRest) << "off the band";
+    }
+
+    EXPECT_GE (judged, 4) << "the slope menus kept closing on their own";
+}
+
 // The value prompts of the knobs and the band on a plain X server: a double-click on the label
 // opens a field that takes what is typed, and Return sets it.
 TEST (EditorUse, TypedValuesReachTheirParameters)

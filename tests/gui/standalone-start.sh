@@ -69,7 +69,7 @@ done
 
 mkdir -p "$(dirname "$settings")"
 stop_signal=INT
-as_user=()
+without_override=()
 expected_status=0
 stuck_when=""
 shim=""
@@ -109,11 +109,24 @@ sys.stdout.buffer.write(b"PROP" + struct.pack("<i", 1) + b"audioSetup\0" + value
         mkdir -p "$rejected"
         echo "kept" >"$rejected/inside" ;;
     unmovable-readonly)
-        # Root may write into a read-only folder: as root, the app runs as the user nobody.
-        if [ "$(id -u)" -eq 0 ]; then
+        # Root writes into a read-only folder by its capability to override file permissions. The
+        # app then runs as the same user without that capability (and without the one that reads
+        # past permissions), not as another user, who could not reach a build in a private home
+        # such as /root.
+        probe="$home/probe"
+        mkdir "$probe"
+        chmod a-w "$probe"
+        if touch "$probe/file" 2>/dev/null; then
             command -v setpriv >/dev/null || { echo "SKIP: setpriv is not installed"; exit 77; }
-            as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+            without_override=(setpriv --inh-caps=-dac_override,-dac_read_search
+                                      --bounding-set=-dac_override,-dac_read_search --)
+            if ! "${without_override[@]}" true || "${without_override[@]}" touch "$probe/other" 2>/dev/null; then
+                echo "SKIP: the capability to write into read-only folders cannot be dropped here"
+                exit 77
+            fi
         fi
+        chmod u+w "$probe"
+        rm -rf "$probe"
         python3 -c 'import sys; sys.stdout.write("<PROPERTIES><VALUE name=\"audioSetup\">" + "<a>" * 100000)' >"$settings"
         trap 'chmod u+w "$home/.config"; rm -rf "$home"' EXIT ;;
     *)
@@ -122,7 +135,6 @@ sys.stdout.buffer.write(b"PROP" + struct.pack("<i", 1) + b"audioSetup\0" + value
 esac
 [ -f "$settings" ] && cp "$settings" "$home/original"
 if [ "$case" = "unmovable-readonly" ]; then
-    [ "${#as_user[@]}" -eq 0 ] || chown -R 65534:65534 "$home"
     chmod a-w "$home/.config"
 fi
 
@@ -160,7 +172,7 @@ wait "$pid"
 EOF
 
 status=0
-HOME="$home" "${as_user[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" "$stop_signal" "$stuck_when" "$shim" || status=$?
+HOME="$home" "${without_override[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$home/run.sh" "$app" "$log" "$stop_signal" "$stuck_when" "$shim" || status=$?
 [ "$status" -eq "$expected_status" ] || fail "the app did not start, show its window and quit as asked (status $status)"
 
 case "$case" in

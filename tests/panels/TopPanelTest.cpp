@@ -423,7 +423,7 @@ TEST (HeaderLookAndFeel, ButtonBoxesAndPresetBox)
     EXPECT_FLOAT_EQ (label->getFont().getHeight(), 16.5f);
     EXPECT_FLOAT_EQ (lnf.getLabelFont (*label).getHeight(), 16.5f);
     EXPECT_EQ (label->getJustificationType(), juce::Justification::centred);
-    EXPECT_FLOAT_EQ (label->getMinimumHorizontalScale(), 1.0f);
+    EXPECT_FLOAT_EQ (label->getMinimumHorizontalScale(), 0.7f);
 
     juce::Label other;
     EXPECT_FLOAT_EQ (lnf.getLabelFont (other).getHeight(), 12.0f);
@@ -485,5 +485,112 @@ TEST (HeaderLookAndFeel, TextsThatDoNotFitKeepTheUnsavedMark)
 
         const auto longer = c.text.substring (0, next) + (edited ? "...*" : "...");
         EXPECT_GT (widthOf (longer), c.width) << shown;
+    }
+}
+
+// A text that does not fit is first narrowed, as the framework's labels narrow theirs, down to
+// their minimum scale, and only then cut short; what is drawn always fits.
+TEST (HeaderLookAndFeel, TextsAreNarrowedBeforeTheyAreCut)
+{
+    const juce::Font font (20.0f);
+    const juce::String name ("Garden One");
+    const auto full = font.getStringWidthFloat (name);
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        float width;
+        bool whole;
+        float scaleAtLeast, scaleAtMost;
+    };
+
+    const Case cases[] = {
+        { "fits", name, full, true, 1.0f, 1.0f },
+        { "a tenth too wide", name, full * 0.9f, true, 0.85f, 0.9f },
+        { "needs the minimum", name, full * 0.7f + 0.01f, true, 0.7f, 0.7f },
+        { "too wide at the minimum", name, full * 0.6f, false, 0.7f, 0.7f },
+        { "edited, too wide at the minimum", name + "*", full * 0.6f, false, 0.7f, 0.7f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto fitted = CRVHeaderLookAndFeel::fitBoxText (c.text, font, c.width, 0.7f);
+
+        EXPECT_EQ (fitted.text == c.text, c.whole) << fitted.text;
+        EXPECT_GE (fitted.font.getHorizontalScale(), c.scaleAtLeast - 0.002f);
+        EXPECT_LE (fitted.font.getHorizontalScale(), c.scaleAtMost + 0.002f);
+        EXPECT_LE (fitted.font.getStringWidthFloat (fitted.text), c.width) << fitted.text;
+        EXPECT_FLOAT_EQ (fitted.font.getHeight(), font.getHeight());
+
+        if (! c.whole)
+        {
+            EXPECT_TRUE (fitted.text.endsWith (c.text.endsWithChar ('*') ? "...*" : "...")) << fitted.text;
+        }
+    }
+}
+
+// At the editor's default size, presets whose names differ only at their end look different in
+// the box, saved and edited: their names show whole between the arrows, with the "*" of an edit.
+TEST_F (TopPanelTest, NamesThatDifferAtTheirEndLookDifferentInTheBox)
+{
+    const juce::StringArray names { "Garden One", "Garden Two", "Rain_copy1", "Rain_copy2" };
+
+    for (const auto& name : names)
+        writePreset (name);
+
+    openEditor();
+    ASSERT_EQ (editor->getWidth(), 500);
+    ASSERT_EQ (editor->getHeight(), 346);
+
+    auto* label = dynamic_cast<juce::Label*> (box().getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    auto& lnf = dynamic_cast<CRVHeaderLookAndFeel&> (box().getLookAndFeel());
+    const auto room = label->getBorderSize().subtractedFrom (label->getBounds());
+
+    const auto snapshot = [this] { return box().createComponentSnapshot (box().getLocalBounds()); };
+    const auto sameImages = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    std::vector<std::pair<juce::String, juce::Image>> seen;
+
+    for (const auto edited : { false, true })
+    {
+        for (int i = 0; i < names.size(); ++i)
+        {
+            display().updatePreset (i);
+            runMessageLoop();
+
+            if (edited)
+            {
+                editParameter ("GAIN", 5.0f);
+                runMessageLoop();
+            }
+
+            const auto shown = edited ? box().getTextWhenNothingSelected() : box().getText();
+            SCOPED_TRACE (shown);
+            ASSERT_EQ (shown, names[i] + (edited ? "*" : ""));
+
+            // Drawn whole: not cut, and within the room between the arrows.
+            const auto fitted = CRVHeaderLookAndFeel::fitBoxText (shown, lnf.getLabelFont (*label), (float) room.getWidth(),
+                                                                 label->getMinimumHorizontalScale());
+            EXPECT_EQ (fitted.text, shown);
+            EXPECT_LE (fitted.font.getStringWidthFloat (shown), (float) room.getWidth());
+
+            const auto image = snapshot();
+
+            for (const auto& [other, otherImage] : seen)
+                EXPECT_FALSE (sameImages (image, otherImage)) << "looks like " << other;
+
+            seen.emplace_back (shown, image);
+        }
     }
 }

@@ -473,12 +473,17 @@ TEST_F (PresetDocument, AttributesAreWalkedOnce)
     // comparing it walk its attributes once each, at the cost of parsing them, not of the square
     // of their number.
     constexpr int count = 100000;
-    juce::String text ("<program");
+
+    // Built in a stream, which grows by a share of its size: appending to a string would copy the
+    // whole text at each of the appends and cost more than everything the test measures.
+    juce::MemoryOutputStream stream;
+    stream << "<program";
 
     for (int i = 0; i < count; ++i)
-        text << (i % 10 == 0 ? " TONE=\"0.25\"" : " a=\"\"");
+        stream << (i % 10 == 0 ? " TONE=\"0.25\"" : " a=\"\"");
 
-    text << "/>";
+    stream << "/>";
+    const auto text = stream.toString();
     const auto parseStarted = juce::Time::getMillisecondCounterHiRes();
     const auto program = juce::parseXML (text);
     const auto parsing = juce::Time::getMillisecondCounterHiRes() - parseStarted;
