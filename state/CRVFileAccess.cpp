@@ -141,35 +141,37 @@ constexpr bool isAsciiDigit (juce::juce_wchar c) noexcept { return c >= '0' && c
 } // namespace
 
 //==============================================================================
-CRVFileAccess::ReadResult CRVFileAccess::readRegularFile (const juce::File& file, juce::MemoryBlock& destination, size_t maxBytes)
+namespace
+{
+/** Reads a regular file, behind a shared lock taken within lockWaitMilliseconds when that is not
+    negative. */
+CRVFileAccess::ReadResult readRegular (const juce::File& file, juce::MemoryBlock& destination, size_t maxBytes,
+                                       int lockWaitMilliseconds)
 {
     destination.reset();
 
     if (file.getFullPathName().isEmpty())
-        return ReadResult::notReadable;
+        return CRVFileAccess::ReadResult::notReadable;
 
-    Descriptor d (::open (pathOf (file), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Descriptor d (::open (pathOf (file), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
 
-    if (d.fd < 0 || ! isRegularFile (d.fd))
-        return ReadResult::notReadable;
+    if (d.fd < 0 || ! isRegularFile (d.fd)
+        || (lockWaitMilliseconds >= 0 && ! takeLock (d.fd, lockWaitMilliseconds, LOCK_SH)))
+        return CRVFileAccess::ReadResult::notReadable;
 
     return readFrom (d.fd, destination, maxBytes);
+}
+} // namespace
+
+CRVFileAccess::ReadResult CRVFileAccess::readRegularFile (const juce::File& file, juce::MemoryBlock& destination, size_t maxBytes)
+{
+    return readRegular (file, destination, maxBytes, -1);
 }
 
 CRVFileAccess::ReadResult CRVFileAccess::readRegularFileShared (const juce::File& file, juce::MemoryBlock& destination,
                                                                 size_t maxBytes, int waitMilliseconds)
 {
-    destination.reset();
-
-    if (file.getFullPathName().isEmpty())
-        return ReadResult::notReadable;
-
-    Descriptor d (::open (pathOf (file), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-
-    if (d.fd < 0 || ! isRegularFile (d.fd) || ! takeLock (d.fd, waitMilliseconds, LOCK_SH))
-        return ReadResult::notReadable;
-
-    return readFrom (d.fd, destination, maxBytes);
+    return readRegular (file, destination, maxBytes, juce::jmax (0, waitMilliseconds));
 }
 
 CRVFileAccess::Kind CRVFileAccess::kindOf (const juce::File& file)
